@@ -13,6 +13,10 @@ const QString Parm = QStringLiteral("PARM");
 const QString Proxy = QStringLiteral("PROXY");
 const QString Pos = QStringLiteral("POS");
 
+// A favorites folder may lie deeper than the 2047 bytes that every other value is read to: its path
+// is read to 32767 bytes, far beyond the 4095 bytes that one system call takes.
+constexpr qsizetype FolderPathMaxBytes = 32767;
+
 QString columnKey(int index)
 {
     return QStringLiteral("COL%1").arg(index + 1);
@@ -56,9 +60,9 @@ QString SettingsFile::defaultPath()
 
 AppSettings SettingsFile::readSettings() const
 {
-    const IniFile ini(m_path);
+    const IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
     AppSettings s;
-    s.FavoritesFolder = ini.readString(Parm, QStringLiteral("FAVORITES"), QString());
+    s.FavoritesFolder = ini.readString(Parm, QStringLiteral("FAVORITES"), QString(), FolderPathMaxBytes);
     if (s.FavoritesFolder.isEmpty())
         s.FavoritesFolder = searchFavoritesFolder(m_places);
     s.DoubleClickAction = ini.readInteger(Parm, QStringLiteral("DCACTION"), 1);
@@ -84,7 +88,7 @@ WindowLayout SettingsFile::readLayout(const WindowLayout& current) const
 
 void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
 {
-    IniFile ini(m_path, WriteMode::CreateOrReplace);
+    IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
     ini.writeString(Parm, QStringLiteral("FAVORITES"), s.FavoritesFolder);
     ini.writeInteger(Proxy, QStringLiteral("USE"), s.UseProxy ? 1 : 0);
     ini.writeString(Proxy, QStringLiteral("HOST"), s.ProxyHost);

@@ -1,5 +1,6 @@
 #include "mainwindow/BookmarkListModel.h"
 
+#include "platform/FileName.h"
 #include "platform/ParallelFor.h"
 
 #include <QStringList>
@@ -43,6 +44,8 @@ QVariant BookmarkListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ListColumn::Count)
         return {};
+    if (role == Qt::DisplayRole && index.column() == ListColumn::Path)
+        return displayFileName(path(index.row()));
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return cell(index.row(), index.column());
     return {};
