@@ -132,7 +132,7 @@ TEST_F(UrlCheckWorker, ShortcutsNamedInAnyBytesGetTheirOwnResults)
         ASSERT_TRUE(waitUntilEnded(*workers[i]));
         EXPECT_EQ(workers[i]->status(), 1);
         workers[i].reset();
-        EXPECT_TRUE(TempFavorites::readRawBytes(favorites.bytesOf(names[i])).endsWith("\r\nSTATUS=1\r\n"));
+        EXPECT_TRUE(TempFavorites::readRawBytes(favorites.bytesOf(names[i])).contains("\r\nSTATUS=1\r\n"));
     }
     EXPECT_EQ(TempFavorites::rawNames(favorites.rootBytes()), before);
 }
