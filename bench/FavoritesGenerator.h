@@ -118,7 +118,8 @@ inline GeneratedFavorites generateFavorites(const QString& root, const Favorites
         const QString& folder = out.folders[random.bounded(int(out.folders.size()))];
         const QString title = detail::phrase(random, 1 + random.bounded(3)) + QStringLiteral(" %1").arg(i);
         const QString name = title + QStringLiteral(".URL");
-        const bool cp932Name = std::floor((i + 1) * shape.cp932NameShare) > std::floor(i * shape.cp932NameShare);
+        const bool cp932Name =
+            std::floor((i + 1) * shape.cp932NameShare) > std::floor(i * shape.cp932NameShare);
         const QByteArray pathBytes =
             encodeFileName(folder) + '/' + (cp932Name ? encodeCp932(name) : encodeFileName(name));
         const QString path = decodeFileName(pathBytes);

@@ -173,7 +173,8 @@ int main(int argc, char** argv)
         if (mixedWindow.RowCount() != mixed.tree().shortcuts.size() ||
             mixedFloorPass.files != std::size_t(mixedWindow.RowCount())) {
             std::fprintf(stderr, "mismatch with CP932 names: %d rows, floor %zu files, %lld generated\n",
-                         mixedWindow.RowCount(), mixedFloorPass.files, qlonglong(mixed.tree().shortcuts.size()));
+                         mixedWindow.RowCount(), mixedFloorPass.files,
+                         qlonglong(mixed.tree().shortcuts.size()));
             return 1;
         }
         double utf8Floor = 1e300, utf8Fill = 1e300, mixedFloor = 1e300, mixedFillMs = 1e300;

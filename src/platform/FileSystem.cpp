@@ -64,8 +64,8 @@ DIR* openFolder(const QString& folder)
 // sorts by its decoded text, as it did on Windows. Names shown alike keep a fixed order.
 template <typename Item, typename NameOf> void sortByShownName(std::vector<Item>& items, const NameOf& nameOf)
 {
-    const bool anyEscaped =
-        std::any_of(items.begin(), items.end(), [&](const Item& item) { return hasEscapedBytes(nameOf(item)); });
+    const bool anyEscaped = std::any_of(items.begin(), items.end(),
+                                        [&](const Item& item) { return hasEscapedBytes(nameOf(item)); });
     if (!anyEscaped) {
         std::sort(items.begin(), items.end(),
                   [&](const Item& a, const Item& b) { return ntfsNameLess(nameOf(a), nameOf(b)); });

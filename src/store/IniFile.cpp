@@ -565,7 +565,8 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 
 void IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
-    writeRaw(section, key, [&](QByteArray&) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); });
+    writeRaw(section, key,
+             [&](QByteArray&) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); });
 }
 
 void IniFile::writeDateTime(const QString& section, const QString& key, TDateTime value)

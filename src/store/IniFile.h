@@ -51,7 +51,8 @@ std::optional<double> parseFloat(const QByteArray& text);
 } // namespace ini
 
 // How the texts of an INI file are stored.
-enum class IniTextEncoding {
+enum class IniTextEncoding
+{
     // Always CP932 (shortcut files): a character without a CP932 form is written as "?".
     Cp932,
     // CP932 as long as every value has a CP932 form, so that older readers still read the file; the

@@ -213,7 +213,8 @@ TEST_F(SettingsFileTest, FolderPathsOutsideCp932MakeTheFileUtf8AndReadBackExactl
 TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeedsMore)
 {
     // "お気に入り" and a comment "メモ" in Shift-JIS, as earlier versions and Windows wrote them.
-    const QByteArray older = "; \x83\x81\x83\x82\r\n[PARM]\r\nFAVORITES=/home/taro/\x82\xa8\x8b\x43\x82\xc9\x93\xfc\x82\xe8\r\n";
+    const QByteArray older =
+        "; \x83\x81\x83\x82\r\n[PARM]\r\nFAVORITES=/home/taro/\x82\xa8\x8b\x43\x82\xc9\x93\xfc\x82\xe8\r\n";
     writeIni(older);
     AppSettings s = settingsFile().readSettings();
     EXPECT_EQ(s.FavoritesFolder, QStringLiteral("/home/taro/お気に入り"));
@@ -231,6 +232,7 @@ TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeeds
     settingsFile().write(s, WindowLayout{});
     EXPECT_TRUE(TempFavorites::readBytes(iniPath()).startsWith(
         "\xEF\xBB\xBF; \xE3\x83\xA1\xE3\x83\xA2\r\n[PARM]\r\n"
-        "FAVORITES=/home/jos\xC3\xA9/\xE3\x81\x8A\xE6\xB0\x97\xE3\x81\xAB\xE5\x85\xA5\xE3\x82\x8A\r\nDCACTION=1\r\n"));
+        "FAVORITES=/home/jos\xC3\xA9/"
+        "\xE3\x81\x8A\xE6\xB0\x97\xE3\x81\xAB\xE5\x85\xA5\xE3\x82\x8A\r\nDCACTION=1\r\n"));
     EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, s.FavoritesFolder);
 }

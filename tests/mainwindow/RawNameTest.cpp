@@ -180,11 +180,12 @@ TEST_F(RawNameTest, RenamingGivesTheTypedNameInUtf8AndAnUnchangedEditKeepsTheByt
     editTitle(rowOf(sjis), QString::fromUtf8("新しい"));
     editTitle(rowOf(bad), QStringLiteral("good"));
     EXPECT_TRUE(messages.entries.isEmpty());
-    EXPECT_EQ(namesIn(), (QList<QByteArray>{"B", "bad\xFF", "good.URL", Test932, "\xE3\x82\xA2.URL",
-                                            "\xE3\x83\x88.URL", "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84.URL",
-                                            "\xEF\xBC\xA1.URL"}));
+    EXPECT_EQ(namesIn(),
+              (QList<QByteArray>{"B", "bad\xFF", "good.URL", Test932, "\xE3\x82\xA2.URL", "\xE3\x83\x88.URL",
+                                 "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84.URL", "\xEF\xBC\xA1.URL"}));
     EXPECT_EQ(TempFavorites::readRawBytes(fav.bytesOf("good.URL")), shortcut("http://bad.example/"));
-    EXPECT_EQ(cell(rowOf(fav.root() + QStringLiteral("/good.URL")), ListColumn::Title), QStringLiteral("good"));
+    EXPECT_EQ(cell(rowOf(fav.root() + QStringLiteral("/good.URL")), ListColumn::Title),
+              QStringLiteral("good"));
 
     QTreeWidgetItem* sjisNode = child(favorites(), QString::fromUtf8("テスト"));
     editLabel(sjisNode, QString::fromUtf8("テスト")); // as shown: kept
@@ -200,9 +201,9 @@ TEST_F(RawNameTest, RenamingGivesTheTypedNameInUtf8AndAnUnchangedEditKeepsTheByt
 
     // A folder named in bytes that are no text takes a typed name as well.
     editLabel(child(favorites(), QStringLiteral("bad\\xFF")), QStringLiteral("fine"));
-    EXPECT_EQ(namesIn(), (QList<QByteArray>{"B", "fine", "good.URL", "\xE3\x82\xA2.URL", "\xE3\x83\x88.URL",
-                                            folderUtf8, "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84.URL",
-                                            "\xEF\xBC\xA1.URL"}));
+    EXPECT_EQ(namesIn(),
+              (QList<QByteArray>{"B", "fine", "good.URL", "\xE3\x82\xA2.URL", "\xE3\x83\x88.URL", folderUtf8,
+                                 "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84.URL", "\xEF\xBC\xA1.URL"}));
 }
 
 TEST_F(RawNameTest, MovesTakeTheNamesAlongByteForByte)
@@ -214,7 +215,8 @@ TEST_F(RawNameTest, MovesTakeTheNamesAlongByteForByte)
     window->TreeView1DragDrop(window->ListView1, window->TreeView1->visualItemRect(target).center());
     EXPECT_TRUE(messages.entries.isEmpty());
     EXPECT_EQ(namesIn("B"), (QList<QByteArray>{Bad + ".URL", Test932 + ".URL"}));
-    EXPECT_EQ(TempFavorites::readRawBytes(fav.bytesOf("B/" + Test932 + ".URL")), shortcut("http://sjis.example/"));
+    EXPECT_EQ(TempFavorites::readRawBytes(fav.bytesOf("B/" + Test932 + ".URL")),
+              shortcut("http://sjis.example/"));
 
     // The Shift-JIS folder, dragged onto B, goes there under its own bytes with its bookmark.
     selectNode(child(favorites(), QString::fromUtf8("テスト")));
@@ -244,8 +246,9 @@ TEST_F(RawNameTest, DeleteRemovesExactlyTheSelectedNames)
                                             "\xEF\xBC\xA1.URL"}));
     EXPECT_EQ(labels(favorites()), (QStringList{"B", "bad\\xFF"}));
     // Only the two questions: nothing was left behind to report.
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("選択されているブックマークを削除しますか？"),
-                                             QStringLiteral("選択されているフォルダから下を全て削除しますか？")}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("選択されているブックマークを削除しますか？"),
+                           QStringLiteral("選択されているフォルダから下を全て削除しますか？")}));
 }
 
 TEST_F(RawNameTest, ALinkCheckIsGivenTheRealPaths)

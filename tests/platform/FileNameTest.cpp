@@ -32,7 +32,8 @@ TEST(FileName, EveryNameRoundTripsByteForByte)
         // Valid UTF-8 is plain text; anything else is marked as carried bytes.
         EXPECT_EQ(hasEscapedBytes(name), !bytes.isValidUtf8()) << bytes.toHex().constData();
     }
-    EXPECT_EQ(decodeFileName(QByteArray("\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88")), QString::fromUtf8("テスト"));
+    EXPECT_EQ(decodeFileName(QByteArray("\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88")),
+              QString::fromUtf8("テスト"));
     EXPECT_EQ(decodeFileName(QByteArray("a\xFF")), QStringLiteral("a") + QChar(0xDCFF));
     // Text typed by the user is written in UTF-8, characters outside the Basic Multilingual Plane too.
     EXPECT_EQ(encodeFileName(QString::fromUtf8("ü😀")), QByteArray("\xC3\xBC\xF0\x9F\x98\x80"));
@@ -54,5 +55,6 @@ TEST(FileName, NamesAreShownAsUtf8ElseCp932ElseWithTheirBytesInHex)
         {"/tmp/" + TestInCp932 + "/bad\xFF/\xC3\xA9", "/tmp/テスト/bad\\xFF/é"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(displayFileName(decodeFileName(c.bytes)), QString::fromUtf8(c.shown)) << c.bytes.toHex().constData();
+        EXPECT_EQ(displayFileName(decodeFileName(c.bytes)), QString::fromUtf8(c.shown))
+            << c.bytes.toHex().constData();
 }

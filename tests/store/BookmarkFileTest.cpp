@@ -164,11 +164,12 @@ TEST(Bookmark, AnAddressNeverKeepsBlanksAtItsEnds)
 
     // Files written before, with the blank kept in quotes, read without it too; a quoted blank alone
     // is no address, so the shortcut's own URL is taken.
-    const QString quoted = fav.addFile(QStringLiteral("q.URL"), "[DEFAULT]\r\nBASEURL=\"http://example.org/ \"\r\n");
+    const QString quoted =
+        fav.addFile(QStringLiteral("q.URL"), "[DEFAULT]\r\nBASEURL=\"http://example.org/ \"\r\n");
     EXPECT_EQ(TBMFile(quoted).GetURL(), QStringLiteral("http://example.org/"));
     EXPECT_EQ(TBMFile::ReadRowOf(quoted).url, QStringLiteral("http://example.org/"));
     const QString blank = fav.addFile(QStringLiteral("b.URL"), "[DEFAULT]\r\nBASEURL=\" \"\r\n"
-                                                             "[InternetShortcut]\r\nURL= http://a/\r\n");
+                                                               "[InternetShortcut]\r\nURL= http://a/\r\n");
     EXPECT_EQ(TBMFile(blank).GetURL(), QStringLiteral("http://a/"));
 
     // The comment is free text: its blanks stay.
@@ -195,7 +196,8 @@ TEST(Bookmark, ARecordOnANameInShiftJisReachesThatFileAndShowsTheDecodedTitle)
     // Renamed to a typed title, the file's name is UTF-8.
     ASSERT_TRUE(file.Rename(fav.root() + QString::fromUtf8("/テスト2.URL")));
     EXPECT_EQ(TempFavorites::rawNames(fav.rootBytes()),
-              (QList<QByteArray>{"bad\xFF\xFE.URL", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88" "2.URL"}));
+              (QList<QByteArray>{"bad\xFF\xFE.URL", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"
+                                                    "2.URL"}));
     EXPECT_EQ(file.GetComment(), QStringLiteral("c"));
 }
 
