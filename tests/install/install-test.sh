@@ -28,9 +28,11 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$program" --no-such-option >"$work/out" 2>"$w
 grep -q "no-such-option" "$work/err" || fail "the message for an unknown option does not name it: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "an unknown option printed on standard output"
 
-# Whether process $1 has its SIGTERM handler in place (bit 15 - 1 of the caught-signals mask).
+# Whether process $1 is the program (not yet the shell that starts it, which may catch SIGTERM
+# itself) and has its SIGTERM handler in place (bit 15 - 1 of the caught-signals mask).
 handles_sigterm() {
   local mask
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$program")" ] || return 1
   mask="$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)" || return 1
   [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
