@@ -10,9 +10,10 @@ namespace lintora {
 namespace {
 
 // The options QGuiApplication and QApplication take from every program's command line.
-const char* const qtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                          "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                          "display", "geometry", "style", "stylesheet", "qmljsdebugger"};
+const char* const qtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "qmljsdebugger"};
 const char* const qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 void addHidden(QCommandLineParser& parser, const QString& name, const QString& valueName)
@@ -26,7 +27,8 @@ void addHidden(QCommandLineParser& parser, const QString& name, const QString& v
 
 std::optional<int> handleCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("lintoradesk") : QFileInfo(arguments.first()).fileName();
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("lintoradesk") : QFileInfo(arguments.first()).fileName();
 
     QCommandLineParser parser;
     // Qt's options are written with one dash; with this mode "-platform" is one option, not eight.
@@ -47,8 +49,7 @@ std::optional<int> handleCommandLine(const QStringList& arguments, QTextStream& 
         addHidden(parser, QLatin1String(name), QString());
 
     const auto fail = [&](const QString& message) {
-        err << program << ": " << message << '\n'
-            << "Try '" << program << " --help' for more information.\n";
+        err << program << ": " << message << '\n' << "Try '" << program << " --help' for more information.\n";
         err.flush();
         return 2;
     };

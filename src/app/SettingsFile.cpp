@@ -56,7 +56,8 @@ SettingsFile::SettingsFile(QString path, FavoritesSearchPlaces places)
 
 QString SettingsFile::defaultPath()
 {
-    return choosePath(executableFolder(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return choosePath(executableFolder(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 QString SettingsFile::choosePath(const QString& executableFolder, const QString& configFolder)

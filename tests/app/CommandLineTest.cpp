@@ -37,7 +37,8 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndTheProgram)
     for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
         const Outcome help = run({option});
         EXPECT_EQ(help.exitCode, 0) << option.toStdString();
-        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: lintoradesk [options]\n"))) << help.out.toStdString();
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: lintoradesk [options]\n")))
+            << help.out.toStdString();
         EXPECT_TRUE(help.out.contains(QStringLiteral("--version")));
         EXPECT_TRUE(help.out.contains(QStringLiteral("~/.config/LintoraDesk")));
         // Qt's options are let through, not advertised.
