@@ -21,7 +21,8 @@ program="$dest/usr/bin/lintoradesk"
 # The command line works without a display.
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)"
 [ "$out" = "LintoraDesk $version" ] || fail "--version printed '$out', not 'LintoraDesk $version'"
-env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help | grep -q -- "--version" || fail "--help does not list --version"
+help="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help)"
+grep -q -- "--version" <<<"$help" || fail "--help does not list --version"
 rc=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --no-such-option >"$work/out" 2>"$work/err" || rc=$?
 [ "$rc" = 2 ] || fail "an unknown option ended the program with $rc, not 2"

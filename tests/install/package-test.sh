@@ -20,14 +20,18 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Section)" = web ] || fail "Section is '$(field Section)'"
-field Maintainer | grep -qE '^.+ <[^ ]+@[^ ]+>$' || fail "Maintainer is '$(field Maintainer)'"
-field Description | head -n 1 | grep -q "bookmark manager" || fail "Description is '$(field Description)'"
-[ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long text"
+# Each output is taken whole before it is looked at: a reader that stops early would fail the
+# pipeline through SIGPIPE.
+maintainer="$(field Maintainer)"
+grep -qE '^.+ <[^ ]+@[^ ]+>$' <<<"$maintainer" || fail "Maintainer is '$maintainer'"
+description="$(field Description)"
+grep -q "bookmark manager" <<<"${description%%$'\n'*}" || fail "Description is '$description'"
+[ "$(wc -l <<<"$description")" -gt 1 ] || fail "the description has no long text"
 depends="$(field Depends)"
 # Computed from the linked libraries, plus what the program uses at run time.
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 \
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils; do
-  echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$package" || fail "Depends lacks $package: $depends"
+  echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -xF "$package" >/dev/null || fail "Depends lacks $package: $depends"
 done
 
 # Every file under /usr, and exactly the installed ones.
@@ -39,7 +43,7 @@ same_files "The package" "$(expected_files "$has_cli")" "$files"
 
 # The programs are stripped of their debugging information.
 dpkg-deb -x "$deb" "$work/unpacked"
-if readelf -S "$work/unpacked/usr/bin/lintoradesk" | grep -q '\.debug_info'; then
+if readelf -S "$work/unpacked/usr/bin/lintoradesk" | grep '\.debug_info' >/dev/null; then
   fail "the packaged program keeps its debugging information"
 fi
 echo "PASS"
