@@ -5,6 +5,8 @@
 #include "store/FolderScan.h"
 #include "store/IniFile.h"
 
+#include <QStandardPaths>
+
 namespace lintora {
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 const QString Parm = QStringLiteral("PARM");
 const QString Proxy = QStringLiteral("PROXY");
 const QString Pos = QStringLiteral("POS");
+const QString FileName = QStringLiteral("Lintora.ini");
 
 // A favorites folder may lie deeper than the 2047 bytes that every other value is read to: its path
 // is read to 32767 bytes, far beyond the 4095 bytes that one system call takes.
@@ -55,7 +58,14 @@ SettingsFile::SettingsFile(QString path, FavoritesSearchPlaces places)
 
 QString SettingsFile::defaultPath()
 {
-    return joinPath(executableFolder(), QStringLiteral("Lintora.ini"));
+    return choosePath(executableFolder(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString SettingsFile::choosePath(const QString& executableFolder, const QString& configFolder)
+{
+    const QString beside = joinPath(executableFolder, FileName);
+    return fileExists(beside) ? beside : joinPath(configFolder, FileName);
 }
 
 AppSettings SettingsFile::readSettings() const
@@ -88,6 +98,9 @@ WindowLayout SettingsFile::readLayout(const WindowLayout& current) const
 
 void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
 {
+    // The configuration folder comes into being with its first settings file.
+    if (const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/')); slash > 0)
+        makeFolders(m_path.left(slash));
     IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
     ini.writeString(Parm, QStringLiteral("FAVORITES"), s.FavoritesFolder);
     ini.writeInteger(Proxy, QStringLiteral("USE"), s.UseProxy ? 1 : 0);

@@ -392,6 +392,21 @@ WriteError::WriteError(const QString& path, const QString& message)
 {
 }
 
+bool makeFolders(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray bytes = encodeFileName(path);
+    // Each folder from the top down; one that is there already is no failure.
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1))
+        ::mkdir(bytes.left(slash).constData(), 0777);
+    ::mkdir(bytes.constData(), 0777);
+    struct stat st
+    {
+    };
+    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 QString writeErrorText(const QString& path)
 {
     return displayFileName(path) + QStringLiteral(" に書き込めません");

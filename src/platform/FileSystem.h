@@ -99,6 +99,9 @@ enum class WriteResult { Written, TargetMissing };
 // "<path> に書き込めません", the path as it is shown.
 QString writeErrorText(const QString& path);
 
+// Makes the folder at path with every missing folder above it; true when it is a folder afterwards.
+bool makeFolders(const QString& path);
+
 // Reads a whole file. Returns false when it cannot be opened.
 bool readWholeFile(const QString& path, QByteArray& content);
 
