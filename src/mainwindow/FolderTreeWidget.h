@@ -27,7 +27,7 @@ public:
     static QTreeWidgetItem* newFolderNode(const QString& name);
     // The real name of a folder node's folder, whatever its label shows.
     static QString folderName(const QTreeWidgetItem* node);
-    // After a rename: the node's label is its real name again.
+    // Gives a node the real name its folder has after a rename, labelled with its shown form.
     static void setFolderName(QTreeWidgetItem* node, const QString& name);
 
     void setDropHandlers(DragOverHandler dragOver, DropHandler drop);

@@ -177,7 +177,10 @@ std::vector<int> sortedRowOrder(const BookmarkListModel& model, int column, int 
     if (columnKind(column) == ColumnKind::Text) {
         // Paths sort as they are shown, like the titles.
         std::vector<QString> shownPaths;
-        if (column == ListColumn::Path) {
+        bool anyShownOtherwise = false;
+        for (int r = 0; column == ListColumn::Path && r < n && !anyShownOtherwise; ++r)
+            anyShownOtherwise = hasEscapedBytes(model.cell(r, column));
+        if (anyShownOtherwise) {
             shownPaths.reserve(static_cast<std::size_t>(n));
             for (int r = 0; r < n; ++r)
                 shownPaths.push_back(displayFileName(model.cell(r, column)));

@@ -25,7 +25,7 @@ constexpr std::uint32_t ReparsePoint = 0x400; // a symbolic link, whatever it po
 
 struct DirEntry
 {
-    QString name;              // the entry's name, without path
+    QString name;              // the entry's name, without path (decodeFileName of its bytes)
     std::uint32_t attributes;  // FileAttribute bits, from lstat (links are never followed)
     bool isFileOrLinkToFile;   // a regular file, or a symbolic link that resolves to one
 };
