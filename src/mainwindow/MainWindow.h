@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTreeView;
@@ -60,6 +61,8 @@ public:
 
     // Menu items.
     QAction* S1 = nullptr;
+    QAction* Import1 = nullptr; // bookmark HTML files, beside the favorites
+    QAction* Export1 = nullptr;
     QAction* Close1 = nullptr;
     QAction* N7 = nullptr;
     QAction* N9 = nullptr;
@@ -124,6 +127,8 @@ public slots:
     void ListView1DblClick();
 
     void S1Click();
+    void Import1Click();
+    void Export1Click();
     void Close1Click();
     void N7Click();
     void N9Click();
@@ -149,6 +154,9 @@ private slots:
 private:
     void CreateControls();
     void CreateMenu();
+    void CreateExchangeItems(QMenu* file);
+    QString ExchangeFolder() const;
+    void ShowFolder(const QString& path);
     void CreateDragAndDrop();
     void SetupRenaming();
     void ApplyLayout(const WindowLayout& layout);
@@ -159,6 +167,7 @@ private:
     bool m_shown = false;
     bool m_buildingTree = false;
     int m_selectedCount = 0;
+    QString m_exchangeDirectory; // where the last bookmark HTML file was chosen
 };
 
 } // namespace lintora
