@@ -85,7 +85,8 @@ int main(int argc, char** argv)
 
     int round = 0;
     const auto freshFolder = [&](const char* what) {
-        const QString folder = source.tempPath() + QStringLiteral("/%1-%2").arg(QLatin1String(what)).arg(++round);
+        const QString folder =
+            source.tempPath() + QStringLiteral("/%1-%2").arg(QLatin1String(what)).arg(++round);
         QDir().mkpath(folder);
         return folder;
     };
@@ -97,8 +98,8 @@ int main(int argc, char** argv)
         const WriteFloor floor = writeFloorFor(document, floorFolder);
         floorBest = std::min(floorBest, bench::elapsedMs(floor));
         const QString importFolder = freshFolder("import");
-        importBest = std::min(importBest,
-                              bench::elapsedMs([&] { summary = importBookmarkHtml(htmlFile, importFolder); }));
+        importBest = std::min(
+            importBest, bench::elapsedMs([&] { summary = importBookmarkHtml(htmlFile, importFolder); }));
         readBest = std::min(readBest, bench::elapsedMs([&] { BookmarkHtmlReader::read(html); }));
         removePermanently({floorFolder, importFolder});
     }
@@ -107,7 +108,8 @@ int main(int argc, char** argv)
     std::printf("%-44s %9s %8s\n", "pass", "ms", "x floor");
     std::printf("%-44s %9.1f %8.2f\n", "floor (mkdir + create/write/close)", floorBest, 1.0);
     std::printf("%-44s %9.1f %8.2f\n", "importBookmarkHtml", importBest, importBest / floorBest);
-    std::printf("%-44s %9.1f %8.2f\n", "  of which reading the file (libxml2)", readBest, readBest / floorBest);
+    std::printf("%-44s %9.1f %8.2f\n", "  of which reading the file (libxml2)", readBest,
+                readBest / floorBest);
 
     // ---- Export ------------------------------------------------------------------------------
     bench::FavoritesShape exportShape;

@@ -20,9 +20,9 @@ bool isHtmlBlank(char16_t c)
 bool isShiftJisName(QByteArray name)
 {
     name = name.trimmed().toLower();
-    static const char* const names[] = {"shift_jis",   "shift-jis", "sjis",       "x-sjis",   "ms_kanji",
-                                        "csshiftjis",  "windows-31j", "cswindows31j", "cp932", "ms932",
-                                        "x-ms-cp932", "windows-932", "ibm-943",  "x-ibm943"};
+    static const char* const names[] = {"shift_jis",  "shift-jis",   "sjis",         "x-sjis",  "ms_kanji",
+                                        "csshiftjis", "windows-31j", "cswindows31j", "cp932",   "ms932",
+                                        "x-ms-cp932", "windows-932", "ibm-943",      "x-ibm943"};
     for (const char* n : names) {
         if (name == n)
             return true;
@@ -36,11 +36,12 @@ bool isUtf8Name(QByteArray name)
     return name == "utf-8" || name == "utf8" || name == "unicode-1-1-utf-8";
 }
 
-bool isValidUtf8(const QByteArray& bytes)
+// The bytes as UTF-8 when they are valid UTF-8, else as CP932.
+QString decodeUtf8OrCp932(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? decodeCp932(bytes) : text;
 }
 
 // ---- Element events to folders and bookmarks ------------------------------------------------------
@@ -259,7 +260,7 @@ QString BookmarkHtmlReader::decode(const QByteArray& bytes)
     // Qt answers UTF-8 both for a declared UTF-8 and for no declaration at all; files saved as
     // Shift-JIS under a UTF-8 label are not rare either, so the bytes decide.
     if (name.isEmpty() || isUtf8Name(name))
-        return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeCp932(bytes);
+        return decodeUtf8OrCp932(bytes);
     return declared.decode(bytes);
 }
 

@@ -123,7 +123,8 @@ QString percentEncoded(QStringView character)
 {
     QString out;
     for (const char byte : character.toUtf8())
-        out += QLatin1Char('%') + QString::number(quint8(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        out += QLatin1Char('%') +
+               QString::number(quint8(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
     return out;
 }
 
@@ -182,7 +183,8 @@ QString cp932SafeUrl(const QString& url)
     QString out;
     out.reserve(u.size() * 3);
     for (qsizetype i = 0; i < u.size();) {
-        const qsizetype units = u[i].isHighSurrogate() && i + 1 < u.size() && u[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype units =
+            u[i].isHighSurrogate() && i + 1 < u.size() && u[i + 1].isLowSurrogate() ? 2 : 1;
         const QStringView character = QStringView(u).mid(i, units);
         if (units == 1 && canEncodeCp932(character.toString()))
             out += character;
@@ -196,7 +198,8 @@ QString cp932SafeUrl(const QString& url)
 QByteArray shortcutFileBytes(const QString& url, const QString& comment, bool* changedComment)
 {
     // The INI layer's own write rules, on an empty file: "[InternetShortcut]" CR LF "URL=..." CR LF.
-    QByteArray bytes = ini::withValue(QByteArray(), "InternetShortcut", "URL", encodeCp932(cp932SafeUrl(url)));
+    QByteArray bytes =
+        ini::withValue(QByteArray(), "InternetShortcut", "URL", encodeCp932(cp932SafeUrl(url)));
     const bool lossy = !comment.isEmpty() && !canEncodeCp932(comment);
     if (!comment.isEmpty())
         bytes = ini::withValue(bytes, TBMFile::PrivateSection, "COMMENT", encodeCp932(comment));
@@ -212,7 +215,8 @@ ImportSummary importBookmarkHtml(const QString& htmlFile, const QString& intoFol
         throw BookmarkExchangeError(QStringLiteral("%1 を読み込めません").arg(htmlFile));
     const BookmarkHtmlDocument document = BookmarkHtmlReader::read(bytes);
     if (!document.isBookmarkFile)
-        throw BookmarkExchangeError(QStringLiteral("%1 はブックマークの HTML ファイルではありません").arg(htmlFile));
+        throw BookmarkExchangeError(
+            QStringLiteral("%1 はブックマークの HTML ファイルではありません").arg(htmlFile));
     return importBookmarkDocument(document, intoFolder);
 }
 
@@ -246,8 +250,8 @@ ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const
         const int parentTarget = entry.parent >= 0 ? targetOf[std::size_t(entry.parent)] : 0;
         if (entry.kind == BookmarkHtmlEntry::Kind::Folder) {
             QString path;
-            const QString name =
-                createFolder(targets[std::size_t(parentTarget)], BookmarkNames::folderName(entry.title), path);
+            const QString name = createFolder(targets[std::size_t(parentTarget)],
+                                              BookmarkNames::folderName(entry.title), path);
             targets.push_back(TargetFolder{path, {}});
             targetOf[i] = int(targets.size()) - 1;
             if (fileTimeOf(entry) > 0)
@@ -258,9 +262,9 @@ ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const
         } else {
             bool changedComment = false;
             const QByteArray bytes = shortcutFileBytes(entry.url, entry.description, &changedComment);
-            const QString name = createShortcut(targets[std::size_t(parentTarget)],
-                                                BookmarkNames::bookmarkName(entry.title, entry.url), bytes,
-                                                fileTimeOf(entry));
+            const QString name =
+                createShortcut(targets[std::size_t(parentTarget)],
+                               BookmarkNames::bookmarkName(entry.title, entry.url), bytes, fileTimeOf(entry));
             ++summary.bookmarks;
             if (name != entry.title)
                 ++summary.renamedNames;
@@ -282,7 +286,8 @@ QString importSummaryText(const ImportSummary& summary)
                        .arg(summary.bookmarks);
     text += QStringLiteral("\n名前を変えたもの: %1 個").arg(summary.renamedNames);
     if (summary.changedComments > 0)
-        text += QStringLiteral("\nShift-JIS にない文字を「?」にしたコメント: %1 個").arg(summary.changedComments);
+        text +=
+            QStringLiteral("\nShift-JIS にない文字を「?」にしたコメント: %1 個").arg(summary.changedComments);
     return text;
 }
 

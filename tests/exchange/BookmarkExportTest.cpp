@@ -1,6 +1,6 @@
+#include "exchange/BookmarkExport.h"
 #include "ExchangeFixtures.h"
 #include "exchange/BookmarkExchangeError.h"
-#include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkImport.h"
 #include "platform/Cp932.h"
 #include "platform/FileSystem.h"
@@ -8,8 +8,8 @@
 #include "store/FolderScan.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace lintora::test {
@@ -58,18 +58,21 @@ protected:
     // comment to escape, an empty folder, and what the tree leaves out (a hidden folder, other files).
     void SetUp() override
     {
-        fav.addShortcut(QStringLiteral("B folder/Inner"), QStringLiteral("deep"), QStringLiteral("http://deep.example/"));
-        fav.addShortcut(QStringLiteral("B folder"), QStringLiteral("x & y"), QStringLiteral("http://x.example/?a=1&b=2"),
-                        QStringLiteral("<b> \"quoted\""));
+        fav.addShortcut(QStringLiteral("B folder/Inner"), QStringLiteral("deep"),
+                        QStringLiteral("http://deep.example/"));
+        fav.addShortcut(QStringLiteral("B folder"), QStringLiteral("x & y"),
+                        QStringLiteral("http://x.example/?a=1&b=2"), QStringLiteral("<b> \"quoted\""));
         fav.addFolder(QStringLiteral("a folder"));
-        fav.addShortcut(QStringLiteral(".hidden"), QStringLiteral("secret"), QStringLiteral("http://secret.example/"));
+        fav.addShortcut(QStringLiteral(".hidden"), QStringLiteral("secret"),
+                        QStringLiteral("http://secret.example/"));
         fav.addFile(QStringLiteral("Top.URL"), "[DEFAULT]\r\nBASEURL=http://base.example/\r\n"
                                                "[InternetShortcut]\r\nURL=http://old.example/\r\n");
         fav.addShortcut(QString(), QStringLiteral("日本語 ～①"), QStringLiteral("http://例え.jp/表"),
                         QStringLiteral("コメント"));
         fav.addFile(QStringLiteral("notes.txt"), "not a bookmark");
         qint64 t = 1600000000;
-        for (const char* file : {"B folder/Inner/deep.URL", "B folder/x & y.URL", "Top.URL", "日本語 ～①.URL"})
+        for (const char* file :
+             {"B folder/Inner/deep.URL", "B folder/x & y.URL", "Top.URL", "日本語 ～①.URL"})
             setTime(fav.root() + QLatin1Char('/') + QString::fromUtf8(file), t += 100);
         for (const char* folder : {"B folder/Inner", "B folder", "a folder"})
             setTime(fav.root() + QLatin1Char('/') + QString::fromUtf8(folder), t += 100);
@@ -86,37 +89,44 @@ TEST_F(ExportTest, WritesTheTreeInItsOrderWithDatesAndEscapes)
 
     EXPECT_EQ(summary.folders, 3);
     EXPECT_EQ(summary.bookmarks, 4);
-    EXPECT_EQ(exportSummaryText(summary), QStringLiteral("フォルダ 3 個、ブックマーク 4 個をエクスポートしました。"));
-    EXPECT_EQ(QString::fromUtf8(TempFavorites::readBytes(output())),
-              QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
-                             "<!-- This is an automatically generated file.\n"
-                             "     It will be read and overwritten.\n"
-                             "     DO NOT EDIT! -->\n"
-                             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
-                             "<TITLE>Bookmarks</TITLE>\n"
-                             "<H1>Bookmarks</H1>\n"
-                             "<DL><p>\n"
-                             "    <DT><H3 ADD_DATE=\"1600000700\" LAST_MODIFIED=\"1600000700\">a folder</H3>\n"
-                             "    <DL><p>\n"
-                             "    </DL><p>\n"
-                             "    <DT><H3 ADD_DATE=\"1600000600\" LAST_MODIFIED=\"1600000600\">B folder</H3>\n"
-                             "    <DL><p>\n"
-                             "        <DT><H3 ADD_DATE=\"1600000500\" LAST_MODIFIED=\"1600000500\">Inner</H3>\n"
-                             "        <DL><p>\n"
-                             "            <DT><A HREF=\"http://deep.example/\" ADD_DATE=\"1600000100\" LAST_MODIFIED=\"1600000100\">deep</A>\n"
-                             "        </DL><p>\n"
-                             "        <DT><A HREF=\"http://x.example/?a=1&amp;b=2\" ADD_DATE=\"1600000200\" LAST_MODIFIED=\"1600000200\">x &amp; y</A>\n"
-                             "        <DD>&lt;b&gt; &quot;quoted&quot;\n"
-                             "    </DL><p>\n"
-                             "    <DT><A HREF=\"http://base.example/\" ADD_DATE=\"1600000300\" LAST_MODIFIED=\"1600000300\">Top</A>\n"
-                             "    <DT><A HREF=\"http://例え.jp/表\" ADD_DATE=\"1600000400\" LAST_MODIFIED=\"1600000400\">日本語 ～①</A>\n"
-                             "    <DD>コメント\n"
-                             "</DL><p>\n"));
+    EXPECT_EQ(exportSummaryText(summary),
+              QStringLiteral("フォルダ 3 個、ブックマーク 4 個をエクスポートしました。"));
+    EXPECT_EQ(
+        QString::fromUtf8(TempFavorites::readBytes(output())),
+        QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                       "<!-- This is an automatically generated file.\n"
+                       "     It will be read and overwritten.\n"
+                       "     DO NOT EDIT! -->\n"
+                       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                       "<TITLE>Bookmarks</TITLE>\n"
+                       "<H1>Bookmarks</H1>\n"
+                       "<DL><p>\n"
+                       "    <DT><H3 ADD_DATE=\"1600000700\" LAST_MODIFIED=\"1600000700\">a folder</H3>\n"
+                       "    <DL><p>\n"
+                       "    </DL><p>\n"
+                       "    <DT><H3 ADD_DATE=\"1600000600\" LAST_MODIFIED=\"1600000600\">B folder</H3>\n"
+                       "    <DL><p>\n"
+                       "        <DT><H3 ADD_DATE=\"1600000500\" LAST_MODIFIED=\"1600000500\">Inner</H3>\n"
+                       "        <DL><p>\n"
+                       "            <DT><A HREF=\"http://deep.example/\" ADD_DATE=\"1600000100\" "
+                       "LAST_MODIFIED=\"1600000100\">deep</A>\n"
+                       "        </DL><p>\n"
+                       "        <DT><A HREF=\"http://x.example/?a=1&amp;b=2\" ADD_DATE=\"1600000200\" "
+                       "LAST_MODIFIED=\"1600000200\">x &amp; y</A>\n"
+                       "        <DD>&lt;b&gt; &quot;quoted&quot;\n"
+                       "    </DL><p>\n"
+                       "    <DT><A HREF=\"http://base.example/\" ADD_DATE=\"1600000300\" "
+                       "LAST_MODIFIED=\"1600000300\">Top</A>\n"
+                       "    <DT><A HREF=\"http://例え.jp/表\" ADD_DATE=\"1600000400\" "
+                       "LAST_MODIFIED=\"1600000400\">日本語 ～①</A>\n"
+                       "    <DD>コメント\n"
+                       "</DL><p>\n"));
 
     // A subfolder alone: its contents at the top of the file.
     exportBookmarkHtml(fav.root() + QStringLiteral("/B folder/Inner"), output());
     EXPECT_TRUE(TempFavorites::readBytes(output()).contains(
-        "<DL><p>\n    <DT><A HREF=\"http://deep.example/\" ADD_DATE=\"1600000100\" LAST_MODIFIED=\"1600000100\">deep</A>\n"
+        "<DL><p>\n    <DT><A HREF=\"http://deep.example/\" ADD_DATE=\"1600000100\" "
+        "LAST_MODIFIED=\"1600000100\">deep</A>\n"
         "</DL><p>\n"));
 }
 
@@ -164,7 +174,8 @@ TEST_F(ExportTest, TheFileIsWrittenWholeOrNotAtAll)
         }
     }
     EXPECT_EQ(TempFavorites::readBytes(output()), before);
-    EXPECT_EQ(QDir(fav.scratch()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bookmarks.html")});
+    EXPECT_EQ(QDir(fav.scratch()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("bookmarks.html")});
 
     try {
         exportBookmarkHtml(fav.root() + QStringLiteral("/gone"), nowhere);

@@ -71,27 +71,29 @@ TEST(BookmarkHtmlReader, TagSoupStillGivesFoldersAndBookmarks)
 {
     // A folder with a description of its own, an anchor without address, a list without heading,
     // a separator, dates in milliseconds and microseconds, entities and line breaks in titles.
-    const QByteArray soup = "<!doctype netscape-bookmark-file-1>\n"
-                            "<dl><p>\n"
-                            "<dt><h3 add_date=\"1600000000000\">Folder\n  one</h3>\n"
-                            "<dd>About the folder\n"
-                            "<dl><p>\n"
-                            "<dt><a name=\"anchor\">not a bookmark</a>\n"
-                            "<dt><a href=\"http://a.example/?x=1&amp;y=2\" last_modified=\"1600000000000000\">A &lt;1&gt;</a>\n"
-                            "<dd>first<br>line\n"
-                            "<dl><dt><a href=\"http://b.example/\">B</a></dl>\n"
-                            "<hr>\n"
-                            "</dl><p>\n"
-                            "<dt><h3>No list</h3>\n"
-                            "<dt><a href=\"\">  </a>\n"
-                            "</dl>\n";
-    EXPECT_EQ(describe(BookmarkHtmlReader::read(soup)), (std::vector<std::string>{
-                                                            "folder -1 Folder one @1600000000/0",
-                                                            "bookmark 0 A <1> <http://a.example/?x=1&y=2> first line @0/1600000000",
-                                                            "bookmark 0 B <http://b.example/> ",
-                                                            "folder -1 No list",
-                                                            "bookmark -1  <> ",
-                                                        }));
+    const QByteArray soup =
+        "<!doctype netscape-bookmark-file-1>\n"
+        "<dl><p>\n"
+        "<dt><h3 add_date=\"1600000000000\">Folder\n  one</h3>\n"
+        "<dd>About the folder\n"
+        "<dl><p>\n"
+        "<dt><a name=\"anchor\">not a bookmark</a>\n"
+        "<dt><a href=\"http://a.example/?x=1&amp;y=2\" last_modified=\"1600000000000000\">A &lt;1&gt;</a>\n"
+        "<dd>first<br>line\n"
+        "<dl><dt><a href=\"http://b.example/\">B</a></dl>\n"
+        "<hr>\n"
+        "</dl><p>\n"
+        "<dt><h3>No list</h3>\n"
+        "<dt><a href=\"\">  </a>\n"
+        "</dl>\n";
+    EXPECT_EQ(describe(BookmarkHtmlReader::read(soup)),
+              (std::vector<std::string>{
+                  "folder -1 Folder one @1600000000/0",
+                  "bookmark 0 A <1> <http://a.example/?x=1&y=2> first line @0/1600000000",
+                  "bookmark 0 B <http://b.example/> ",
+                  "folder -1 No list",
+                  "bookmark -1  <> ",
+              }));
 }
 
 TEST(BookmarkHtmlReader, PagesWithoutBookmarkListsAreNoBookmarkFiles)
@@ -101,7 +103,8 @@ TEST(BookmarkHtmlReader, PagesWithoutBookmarkListsAreNoBookmarkFiles)
     EXPECT_FALSE(BookmarkHtmlReader::read(QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)).isBookmarkFile);
     EXPECT_FALSE(BookmarkHtmlReader::read(QByteArray()).isBookmarkFile);
     // The declaration alone makes an (empty) bookmark file; so does a list of bookmarks without it.
-    EXPECT_TRUE(BookmarkHtmlReader::read("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n</DL>").isBookmarkFile);
+    EXPECT_TRUE(
+        BookmarkHtmlReader::read("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n</DL>").isBookmarkFile);
     EXPECT_TRUE(BookmarkHtmlReader::read("<DL><DT><A HREF=\"http://a/\">a</A></DL>").isBookmarkFile);
 }
 
@@ -124,9 +127,11 @@ TEST(BookmarkHtmlWriter, WritesTheStandardFormWithEverythingEscaped)
                              "<TITLE>Bookmarks</TITLE>\n"
                              "<H1>Bookmarks</H1>\n"
                              "<DL><p>\n"
-                             "    <DT><H3 ADD_DATE=\"1600000000\" LAST_MODIFIED=\"1600000500\">Tools &amp; &lt;Things&gt;</H3>\n"
+                             "    <DT><H3 ADD_DATE=\"1600000000\" LAST_MODIFIED=\"1600000500\">Tools &amp; "
+                             "&lt;Things&gt;</H3>\n"
                              "    <DL><p>\n"
-                             "        <DT><A HREF=\"javascript:alert(&quot;&lt;&amp;&gt;&quot;)\" ADD_DATE=\"1600000100\">Say &quot;hi&quot;</A>\n"
+                             "        <DT><A HREF=\"javascript:alert(&quot;&lt;&amp;&gt;&quot;)\" "
+                             "ADD_DATE=\"1600000100\">Say &quot;hi&quot;</A>\n"
                              "        <DD>quoted &quot;text&quot;\n"
                              "        <DT><H3>Empty</H3>\n"
                              "        <DL><p>\n"
@@ -145,15 +150,21 @@ TEST(BookmarkHtmlWriter, ALargeDocumentReadsBackAsItWasWritten)
     int folder = -1;
     for (int i = 0; i < 6000; ++i) {
         if (i % 100 == 0) {
-            document.entries.push_back(
-                {Kind::Folder, -1, QStringLiteral("フォルダ %1 ～①").arg(i), {}, {}, 1500000000 + i, 1500000001 + i});
+            document.entries.push_back({Kind::Folder,
+                                        -1,
+                                        QStringLiteral("フォルダ %1 ～①").arg(i),
+                                        {},
+                                        {},
+                                        1500000000 + i,
+                                        1500000001 + i});
             folder = int(document.entries.size()) - 1;
         }
         document.entries.push_back({Kind::Bookmark, folder, QStringLiteral("髙橋の地図 & 天気 %1").arg(i),
                                     QStringLiteral("https://www.example.jp/検索?q=%1&lang=ja#%2")
                                         .arg(i)
                                         .arg(QString(i % 97, QLatin1Char('x'))),
-                                    i % 3 ? QString() : QStringLiteral("説明 <%1> \"引用\"").arg(i), 1500000000 + i, 0});
+                                    i % 3 ? QString() : QStringLiteral("説明 <%1> \"引用\"").arg(i),
+                                    1500000000 + i, 0});
     }
     const QByteArray bytes = BookmarkHtmlWriter::write(document);
     ASSERT_GT(bytes.size(), 4 * 256 * 1024);

@@ -1,7 +1,7 @@
+#include "exchange/BookmarkImport.h"
 #include "ExchangeFixtures.h"
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkHtmlReader.h"
-#include "exchange/BookmarkImport.h"
 #include "exchange/BookmarkNames.h"
 #include "platform/Cp932.h"
 #include "platform/FileSystem.h"
@@ -45,16 +45,16 @@ TEST_F(ImportTest, FirefoxExportWithToolbarIconsAndDescriptions)
     const ImportSummary summary = importBookmarkHtml(fixturePath("firefox.html"), fav.root());
 
     EXPECT_EQ(treeBelow(fav.root()), (QStringList{
-                                          QStringLiteral("Bookmarks Toolbar/"),
-                                          QStringLiteral("Bookmarks Toolbar/Example & Co.URL"),
-                                          QStringLiteral("Bookmarks Toolbar/Say hi.URL"),
-                                          QStringLiteral("CON_.URL"),
-                                          QStringLiteral("Recent Tags.URL"),
-                                          QStringLiteral("ニュース/"),
-                                          QStringLiteral("ニュース/news.example.jp.URL"),
-                                          QStringLiteral("ニュース/東京： 天気 ｜ 今日？ (2).URL"),
-                                          QStringLiteral("ニュース/東京： 天気 ｜ 今日？.URL"),
-                                      }));
+                                         QStringLiteral("Bookmarks Toolbar/"),
+                                         QStringLiteral("Bookmarks Toolbar/Example & Co.URL"),
+                                         QStringLiteral("Bookmarks Toolbar/Say hi.URL"),
+                                         QStringLiteral("CON_.URL"),
+                                         QStringLiteral("Recent Tags.URL"),
+                                         QStringLiteral("ニュース/"),
+                                         QStringLiteral("ニュース/news.example.jp.URL"),
+                                         QStringLiteral("ニュース/東京： 天気 ｜ 今日？ (2).URL"),
+                                         QStringLiteral("ニュース/東京： 天気 ｜ 今日？.URL"),
+                                     }));
     EXPECT_EQ(bytesOf(QStringLiteral("Bookmarks Toolbar/Example & Co.URL")),
               shortcut("https://www.example.org/", "An example site <test>"));
     EXPECT_EQ(bytesOf(QStringLiteral("Bookmarks Toolbar/Say hi.URL")),
@@ -66,8 +66,10 @@ TEST_F(ImportTest, FirefoxExportWithToolbarIconsAndDescriptions)
     // The description's line break is a blank, as the browser shows it; the emoji has no CP932 form.
     EXPECT_EQ(bytesOf(QStringLiteral("ニュース/東京： 天気 ｜ 今日？.URL")),
               shortcut("https://news.example.jp/tokyo", encodeCp932(QStringLiteral("毎朝 読む ?"))));
-    EXPECT_EQ(bytesOf(QStringLiteral("ニュース/東京： 天気 ｜ 今日？ (2).URL")), shortcut("https://news.example.jp/tokyo"));
-    EXPECT_EQ(bytesOf(QStringLiteral("ニュース/news.example.jp.URL")), shortcut("https://news.example.jp/empty"));
+    EXPECT_EQ(bytesOf(QStringLiteral("ニュース/東京： 天気 ｜ 今日？ (2).URL")),
+              shortcut("https://news.example.jp/tokyo"));
+    EXPECT_EQ(bytesOf(QStringLiteral("ニュース/news.example.jp.URL")),
+              shortcut("https://news.example.jp/empty"));
 
     EXPECT_EQ(summary.folders, 2);
     EXPECT_EQ(summary.bookmarks, 7);
@@ -75,9 +77,10 @@ TEST_F(ImportTest, FirefoxExportWithToolbarIconsAndDescriptions)
     // took its host, CON was altered.
     EXPECT_EQ(summary.renamedNames, 5);
     EXPECT_EQ(summary.changedComments, 1);
-    EXPECT_EQ(importSummaryText(summary), QStringLiteral("フォルダ 2 個、ブックマーク 7 個をインポートしました。\n"
-                                                         "名前を変えたもの: 5 個\n"
-                                                         "Shift-JIS にない文字を「?」にしたコメント: 1 個"));
+    EXPECT_EQ(importSummaryText(summary),
+              QStringLiteral("フォルダ 2 個、ブックマーク 7 個をインポートしました。\n"
+                             "名前を変えたもの: 5 個\n"
+                             "Shift-JIS にない文字を「?」にしたコメント: 1 個"));
 
     // The program reads back what the browser had.
     const TBMFile first(into(QStringLiteral("ニュース/東京： 天気 ｜ 今日？.URL")));
@@ -95,15 +98,16 @@ TEST_F(ImportTest, ShiftJisExportWithoutCharsetAndFoldedFolders)
 
     // ソ and 表 end in the byte of "\", ① and 髙 exist only in the Windows code page, ～ is its tilde.
     EXPECT_EQ(treeBelow(fav.root()), (QStringList{
-                                          QStringLiteral("ソフト.URL"),
-                                          QStringLiteral("リンク/"),
-                                          QStringLiteral("リンク/①番～まとめ.URL"),
-                                          QStringLiteral("旅行/"),
-                                          QStringLiteral("旅行/髙橋の地図.URL"),
-                                          QStringLiteral("旅行/．隠し/"),
-                                          QStringLiteral("旅行/．隠し/予約 ＆ 宿.URL"),
-                                      }));
-    EXPECT_EQ(bytesOf(QStringLiteral("旅行/．隠し/予約 ＆ 宿.URL")), shortcut("http://travel.example.jp/?a=1&b=2"));
+                                         QStringLiteral("ソフト.URL"),
+                                         QStringLiteral("リンク/"),
+                                         QStringLiteral("リンク/①番～まとめ.URL"),
+                                         QStringLiteral("旅行/"),
+                                         QStringLiteral("旅行/髙橋の地図.URL"),
+                                         QStringLiteral("旅行/．隠し/"),
+                                         QStringLiteral("旅行/．隠し/予約 ＆ 宿.URL"),
+                                     }));
+    EXPECT_EQ(bytesOf(QStringLiteral("旅行/．隠し/予約 ＆ 宿.URL")),
+              shortcut("http://travel.example.jp/?a=1&b=2"));
     EXPECT_EQ(bytesOf(QStringLiteral("旅行/髙橋の地図.URL")), shortcut("http://www.example.jp/\x95\x5C"));
     EXPECT_EQ(summary.folders, 3);
     EXPECT_EQ(summary.bookmarks, 4);
@@ -117,14 +121,14 @@ TEST_F(ImportTest, MinimalExportWithOnlyUnclosedTags)
     const ImportSummary summary = importBookmarkHtml(fixturePath("minimal.html"), fav.root());
 
     EXPECT_EQ(treeBelow(fav.root()), (QStringList{
-                                          QStringLiteral("Empty/"),
-                                          QStringLiteral("Gamma.URL"),
-                                          QStringLiteral("Later/"),
-                                          QStringLiteral("Later/Delta.URL"),
-                                          QStringLiteral("Work/"),
-                                          QStringLiteral("Work/Alpha.URL"),
-                                          QStringLiteral("Work/Beta.URL"),
-                                      }));
+                                         QStringLiteral("Empty/"),
+                                         QStringLiteral("Gamma.URL"),
+                                         QStringLiteral("Later/"),
+                                         QStringLiteral("Later/Delta.URL"),
+                                         QStringLiteral("Work/"),
+                                         QStringLiteral("Work/Alpha.URL"),
+                                         QStringLiteral("Work/Beta.URL"),
+                                     }));
     EXPECT_EQ(bytesOf(QStringLiteral("Later/Delta.URL")), shortcut("https://d.example/"));
     EXPECT_EQ(summary.folders, 3);
     EXPECT_EQ(summary.bookmarks, 4);
@@ -161,7 +165,8 @@ TEST_F(ImportTest, FilesThatAreNoBookmarkFilesCreateNothing)
     const QString page = fav.addFile(QStringLiteral("../page.html"),
                                      "<html><head><title>x</title></head><body><p><a href=\"http://a/\">a</a>"
                                      "</p></body></html>");
-    const QString image = fav.addFile(QStringLiteral("../image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+    const QString image =
+        fav.addFile(QStringLiteral("../image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
     const QString empty = fav.addFile(QStringLiteral("../empty.html"), QByteArray());
     struct Case
     {
@@ -189,7 +194,8 @@ TEST_F(ImportTest, FilesThatAreNoBookmarkFilesCreateNothing)
         importBookmarkHtml(fixturePath("minimal.html"), into(QStringLiteral("gone")));
         ADD_FAILURE() << "imported into a missing folder";
     } catch (const BookmarkExchangeError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("フォルダ %1 が見つかりません").arg(into(QStringLiteral("gone"))));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("フォルダ %1 が見つかりません").arg(into(QStringLiteral("gone"))));
     }
 }
 
@@ -221,7 +227,10 @@ TEST(BookmarkNames, TitlesBecomeNamesWindowsAccepts)
     } cases[] = {
         {QStringLiteral("Plain title"), {}, QStringLiteral("Plain title")},
         {QStringLiteral(R"(a\b/c:d*e?f"g<h>i|j)"), {}, QStringLiteral("a＼b／c：d＊e？f＂g＜h＞i｜j")},
-        {QStringLiteral("tab\tand\x01" "control"), {}, QStringLiteral("tab and control")},
+        {QStringLiteral("tab\tand\x01"
+                        "control"),
+         {},
+         QStringLiteral("tab and control")},
         {QStringLiteral("ends with dots... "), {}, QStringLiteral("ends with dots")},
         {QStringLiteral("　全角の空白は残る　"), {}, QStringLiteral("　全角の空白は残る　")},
         {QStringLiteral(".profile"), {}, QStringLiteral("．profile")},
@@ -235,7 +244,8 @@ TEST(BookmarkNames, TitlesBecomeNamesWindowsAccepts)
         {longJapanese, {}, QString(66, QChar(0x3042))},
         {QStringLiteral("😀").repeated(60), {}, QStringLiteral("😀").repeated(50)},
         {QString(), QStringLiteral("https://www.example.com/page"), QStringLiteral("www.example.com")},
-        {QStringLiteral(" ... "), QStringLiteral("http://user@host.example:8080/"), QStringLiteral("host.example")},
+        {QStringLiteral(" ... "), QStringLiteral("http://user@host.example:8080/"),
+         QStringLiteral("host.example")},
         {QString(), QStringLiteral("javascript:void(0)"), QStringLiteral("javascript：void(0)")},
         {QString(), QString(), QStringLiteral("無題")},
     };
@@ -243,8 +253,10 @@ TEST(BookmarkNames, TitlesBecomeNamesWindowsAccepts)
         EXPECT_EQ(BookmarkNames::bookmarkName(c.title, c.url), c.name) << c.title.toStdString();
     EXPECT_EQ(BookmarkNames::folderName(QStringLiteral("..")), QStringLiteral("無題"));
     EXPECT_EQ(BookmarkNames::folderName(QStringLiteral("A/B")), QStringLiteral("A／B"));
-    EXPECT_EQ(BookmarkNames::numbered(QStringLiteral("x"), 1, QStringLiteral(".URL")), QStringLiteral("x.URL"));
-    EXPECT_EQ(BookmarkNames::numbered(QStringLiteral("x"), 3, QStringLiteral(".URL")), QStringLiteral("x (3).URL"));
+    EXPECT_EQ(BookmarkNames::numbered(QStringLiteral("x"), 1, QStringLiteral(".URL")),
+              QStringLiteral("x.URL"));
+    EXPECT_EQ(BookmarkNames::numbered(QStringLiteral("x"), 3, QStringLiteral(".URL")),
+              QStringLiteral("x (3).URL"));
 }
 
 TEST(BookmarkNames, AddressesAreStoredAsPureCp932)
@@ -254,11 +266,13 @@ TEST(BookmarkNames, AddressesAreStoredAsPureCp932)
         QString given;
         QString stored;
     } cases[] = {
-        {QStringLiteral("http://www.example.com/a b?c=d#e"), QStringLiteral("http://www.example.com/a b?c=d#e")},
+        {QStringLiteral("http://www.example.com/a b?c=d#e"),
+         QStringLiteral("http://www.example.com/a b?c=d#e")},
         {QStringLiteral("  http://example.com/\t\r\nx "), QStringLiteral("http://example.com/x")},
         {QStringLiteral("http://ja.example/東京"), QStringLiteral("http://ja.example/東京")},
         {QStringLiteral("http://example.com/ü"), QStringLiteral("http://example.com/%C3%BC")},
-        {QStringLiteral("http://u:p@bücher.example:81/ü"), QStringLiteral("http://u:p@xn--bcher-kva.example:81/%C3%BC")},
+        {QStringLiteral("http://u:p@bücher.example:81/ü"),
+         QStringLiteral("http://u:p@xn--bcher-kva.example:81/%C3%BC")},
         {QStringLiteral("javascript:alert('😀')"), QStringLiteral("javascript:alert('%F0%9F%98%80')")},
         {QStringLiteral("place:folder=TOOLBAR"), QStringLiteral("place:folder=TOOLBAR")},
     };

@@ -82,9 +82,9 @@ TEST_F(ExchangeTest, TheFileMenuOffersImportAndExportAfterTheSettings)
     QStringList items;
     for (QAction* action : file->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("設定(&S)"), QStringLiteral("-"), QStringLiteral("インポート(&I)..."),
-                                  QStringLiteral("エクスポート(&X)..."), QStringLiteral("-"),
-                                  QStringLiteral("閉じる(&C)")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("設定(&S)"), QStringLiteral("-"),
+                                  QStringLiteral("インポート(&I)..."), QStringLiteral("エクスポート(&X)..."),
+                                  QStringLiteral("-"), QStringLiteral("閉じる(&C)")}));
 }
 
 TEST_F(ExchangeTest, ImportGoesIntoTheSelectedFolderWhichTheListThenShows)
@@ -95,8 +95,9 @@ TEST_F(ExchangeTest, ImportGoesIntoTheSelectedFolderWhichTheListThenShows)
 
     window->Import1->trigger();
 
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("フォルダ 1 個、ブックマーク 2 個をインポートしました。\n"
-                                                           "名前を変えたもの: 1 個")});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("フォルダ 1 個、ブックマーク 2 個をインポートしました。\n"
+                                         "名前を変えたもの: 1 個")});
     ASSERT_EQ(messages.entries.size(), 1);
     EXPECT_EQ(messages.entries[0].kind, RecordingMessageService::Kind::Inform);
     // The rebuilt tree has the new folder, and the list shows the folder imported into.
@@ -135,7 +136,8 @@ TEST_F(ExchangeTest, AFileThatIsNoBookmarkFileIsSaidInTheErrorBoxAndCreatesNothi
 
     ASSERT_EQ(messages.entries.size(), 1);
     EXPECT_EQ(messages.entries[0].kind, RecordingMessageService::Kind::Error);
-    EXPECT_EQ(messages.entries[0].text, file + QStringLiteral(" はブックマークの HTML ファイルではありません."));
+    EXPECT_EQ(messages.entries[0].text,
+              file + QStringLiteral(" はブックマークの HTML ファイルではありません."));
     EXPECT_EQ(QDir(fav.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
@@ -159,7 +161,8 @@ TEST_F(ExchangeTest, ExportWritesTheSelectedFolderToTheChosenFile)
 
     window->Export1->trigger();
 
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("フォルダ 0 個、ブックマーク 1 個をエクスポートしました。")});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("フォルダ 0 個、ブックマーク 1 個をエクスポートしました。")});
     const QByteArray html = TempFavorites::readBytes(file);
     EXPECT_TRUE(html.startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"));
     EXPECT_TRUE(html.contains("<A HREF=\"http://a.example/\""));
@@ -174,7 +177,8 @@ TEST_F(ExchangeTest, CancelledDialogsDoNothing)
     window->Export1->trigger();
 
     EXPECT_TRUE(messages.entries.isEmpty());
-    EXPECT_EQ(QDir(fav.scratch()).entryList(QStringList{QStringLiteral("*.html")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(fav.scratch()).entryList(QStringList{QStringLiteral("*.html")}, QDir::Files),
+              QStringList());
 }
 
 } // namespace
