@@ -123,15 +123,20 @@ int main(int argc, char** argv)
     ExportSummary exported;
     const auto exportPass = [&] { exported = exportBookmarkHtml(favorites.tree().root, output); };
     const auto documentPass = [&] { favoritesDocument(favorites.tree().root); };
+    const BookmarkHtmlDocument tree = favoritesDocument(favorites.tree().root);
+    std::size_t written = 0;
+    const auto writerPass = [&] { written += std::size_t(BookmarkHtmlWriter::write(tree).size()); };
     floorPass(); // warm-up: page cache and dentry cache hot
     exportPass();
-    const std::vector<double> ms = bench::bestOfEach(rounds, {std::ref(floorPass), exportPass, documentPass});
-    QFileInfo written(output);
+    const std::vector<double> ms =
+        bench::bestOfEach(rounds, {std::ref(floorPass), exportPass, documentPass, writerPass});
+    QFileInfo file(output);
     std::printf("export: %d folders, %d bookmarks, %.1f MB written, best of %d rounds\n", exported.folders,
-                exported.bookmarks, written.size() / 1048576.0, rounds);
+                exported.bookmarks, file.size() / 1048576.0, rounds);
     std::printf("%-44s %9s %8s\n", "pass", "ms", "x floor");
     std::printf("%-44s %9.1f %8.2f\n", "floor (readdir walk + open/read/close)", ms[0], 1.0);
     std::printf("%-44s %9.1f %8.2f\n", "exportBookmarkHtml", ms[1], ms[1] / ms[0]);
     std::printf("%-44s %9.1f %8.2f\n", "  of which reading the tree (no writing)", ms[2], ms[2] / ms[0]);
+    std::printf("%-44s %9.1f %8.2f\n", "  of which making the HTML text", ms[3], ms[3] / ms[0]);
     return 0;
 }

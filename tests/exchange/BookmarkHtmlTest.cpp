@@ -96,6 +96,18 @@ TEST(BookmarkHtmlReader, TagSoupStillGivesFoldersAndBookmarks)
               }));
 }
 
+TEST(BookmarkHtmlReader, IconDataLongerThanAReadingPieceIsPassedOver)
+{
+    const QByteArray icon = "data:image/png;base64," + QByteArray(700 * 1024, 'A');
+    const QByteArray file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                            "<DT><A HREF=\"http://a.example/\" ICON=\"" +
+                            icon + "\">A</A>\n<DT><A HREF=\"http://b.example/\">B</A>\n</DL><p>\n";
+    EXPECT_EQ(describe(BookmarkHtmlReader::read(file)), (std::vector<std::string>{
+                                                            "bookmark -1 A <http://a.example/> ",
+                                                            "bookmark -1 B <http://b.example/> ",
+                                                        }));
+}
+
 TEST(BookmarkHtmlReader, PagesWithoutBookmarkListsAreNoBookmarkFiles)
 {
     EXPECT_FALSE(BookmarkHtmlReader::read("<html><body><a href=\"http://a/\">a</a><h3>x</h3></body></html>")
