@@ -234,6 +234,7 @@ TEST(BookmarkNames, TitlesBecomeNamesWindowsAccepts)
         {QStringLiteral("ends with dots... "), {}, QStringLiteral("ends with dots")},
         {QStringLiteral("　全角の空白は残る　"), {}, QStringLiteral("　全角の空白は残る　")},
         {QStringLiteral(".profile"), {}, QStringLiteral("．profile")},
+        {QStringLiteral("../../etc/passwd"), {}, QStringLiteral("．.／..／etc／passwd")},
         {QStringLiteral("CON"), {}, QStringLiteral("CON_")},
         {QStringLiteral("nul.txt"), {}, QStringLiteral("nul_.txt")},
         {QStringLiteral("Com1"), {}, QStringLiteral("Com1_")},
