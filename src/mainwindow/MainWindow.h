@@ -61,7 +61,7 @@ public:
 
     // Menu items.
     QAction* S1 = nullptr;
-    QAction* Import1 = nullptr; // bookmark HTML files, beside the favorites
+    QAction* Import1 = nullptr; // bookmark HTML files from and to the browsers
     QAction* Export1 = nullptr;
     QAction* Close1 = nullptr;
     QAction* N7 = nullptr;
