@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   fonts-ipafont-gothic
   tinyproxy openssl
+  qt6-translations-l10n
   xvfb xauth
 )
 if [ "${LINTORA_EXTRA_PACKAGES:-}" != "" ]; then
