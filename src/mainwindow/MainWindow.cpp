@@ -136,6 +136,10 @@ void TForm1::CreateControls()
         lined->setParent(TreeView1);
         TreeView1->setStyle(lined);
     }
+    // Deep folders keep their labels whole: the column is as wide as the widest label, and the tree
+    // scrolls sideways when that is wider than the pane.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TForm1::TreeView1SelectionChanged);
 
@@ -174,11 +178,13 @@ void TForm1::CreateControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(22);
+    // The designed widths are the panels' least: a count such as "1000000 / 1000000" widens its
+    // panel rather than being cut off.
     StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setFixedWidth(100);
+    StatusPanel1->setMinimumWidth(100);
     StatusPanel1->setAlignment(Qt::AlignCenter);
     StatusPanel2 = new QLabel(StatusBar1);
-    StatusPanel2->setFixedWidth(50);
+    StatusPanel2->setMinimumWidth(50);
     for (QLabel* panel : {StatusPanel1, StatusPanel2})
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBar1->addWidget(StatusPanel1);
