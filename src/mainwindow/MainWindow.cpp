@@ -161,7 +161,12 @@ void TForm1::CreateControls()
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     connect(header, &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
-    connect(ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { ListView1DblClick(); });
+    // The action runs once the view has finished with the double-click: the view then has dropped the
+    // rename that the first click on a selected title started. Run at once, the information dialog's
+    // event loop would let that rename begin behind the dialog.
+    connect(
+        ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { ListView1DblClick(); },
+        Qt::QueuedConnection);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView1SelectItem);
 

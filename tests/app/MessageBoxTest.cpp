@@ -84,9 +84,9 @@ TEST_F(MessageBoxTest, StandardButtonsAreJapaneseAndYesIsTheDefault)
     whenTheBoxOpens(question, QMessageBox::No);
     EXPECT_EQ(boxes.ask(QStringLiteral("削除しますか？")), MessageService::Answer::No);
     ASSERT_TRUE(question.shown);
-    EXPECT_EQ(question.captions, (QMap<QMessageBox::StandardButton, QString>{
-                                     {QMessageBox::Yes, QStringLiteral("はい")},
-                                     {QMessageBox::No, QStringLiteral("いいえ")}}));
+    EXPECT_EQ(question.captions,
+              (QMap<QMessageBox::StandardButton, QString>{{QMessageBox::Yes, QStringLiteral("はい")},
+                                                          {QMessageBox::No, QStringLiteral("いいえ")}}));
     EXPECT_EQ(question.defaultButton, QMessageBox::Yes);
 
     SeenBox answeredYes;
