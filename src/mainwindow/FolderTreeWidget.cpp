@@ -124,4 +124,16 @@ void FolderTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& op
     QTreeWidget::drawRow(painter, option, index);
 }
 
+QItemSelectionModel::SelectionFlags FolderTreeWidget::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    // Once a node is chosen, one stays chosen: Ctrl+click or Ctrl+Space on the selected node would
+    // otherwise leave the commands that act on the selected node with none.
+    if ((command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) && selectionModel() &&
+        selectionModel()->isSelected(index))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 } // namespace lintora

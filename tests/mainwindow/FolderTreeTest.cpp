@@ -175,6 +175,29 @@ TEST_F(FolderTreeTest, DeepFolderLabelsStayWholeAndTheTreeScrollsSideways)
     EXPECT_GE(tree->visualItemRect(deepest).width(), tree->fontMetrics().horizontalAdvance(deepest->text(0)));
 }
 
+TEST_F(FolderTreeTest, CtrlClickOrCtrlSpaceOnTheSelectedNodeKeepsItSelected)
+{
+    QTreeWidget* tree = window->TreeView1;
+    QTreeWidgetItem* nodeA = child(favorites(), QStringLiteral("A"));
+    QTreeWidgetItem* nodeB = child(favorites(), QStringLiteral("B"));
+    const auto clickOn = [&](QTreeWidgetItem* node, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualItemRect(node).center());
+    };
+    clickOn(nodeA, {});
+    ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeA});
+
+    clickOn(nodeA, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeA});
+    QTest::keyClick(tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeA});
+    EXPECT_EQ(column(ListColumn::Path), (QStringList{a, a2}));
+
+    // Another node is chosen as before, with or without Ctrl.
+    clickOn(nodeB, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeB});
+    EXPECT_EQ(column(ListColumn::Path), QStringList{b});
+}
+
 TEST_F(FolderTreeTest, RefreshReadsTheTreeAnewAndEmptiesTheList)
 {
     selectNode(child(favorites(), QStringLiteral("A")));
