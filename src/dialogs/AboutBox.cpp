@@ -2,6 +2,7 @@
 
 #include "platform/UrlOpener.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -86,6 +87,17 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return FixedDialog::eventFilter(watched, event);
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event)
+{
+    // The box has an OK button and no cancel button: Esc, which a dialog takes for cancel, does
+    // nothing here. Enter, OK and the close box close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    FixedDialog::keyPressEvent(event);
 }
 
 void TForm4::StaticText5Click()

@@ -68,5 +68,18 @@ TEST_F(AboutBoxTest, OkEnterAndCloseBoxCloseTheBoxAndOpenNothing)
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
+TEST_F(AboutBoxTest, EscLeavesTheBoxOpen)
+{
+    bool openAfterEsc = false;
+    whileShown(box, [&] {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QTest::keyClick(box.Button1, Qt::Key_Escape); // also with the focus on the OK button
+        openAfterEsc = box.isVisible();
+        box.Button1->click();
+    });
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_TRUE(openAfterEsc);
+}
+
 } // namespace
 } // namespace lintora::test
