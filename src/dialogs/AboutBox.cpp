@@ -102,7 +102,7 @@ void TForm4::keyPressEvent(QKeyEvent* event)
 
 void TForm4::StaticText5Click()
 {
-    // Whether the browser could be started is not looked at; the box stays open.
+    // The box stays open; an address the desktop cannot open is said over it.
     openInBrowser(supportAddress());
 }
 

@@ -1,6 +1,7 @@
 #include "ModalSteps.h"
 
 #include "dialogs/AboutBox.h"
+#include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 
 #include <QLabel>
@@ -66,6 +67,23 @@ TEST_F(AboutBoxTest, OkEnterAndCloseBoxCloseTheBoxAndOpenNothing)
         EXPECT_FALSE(box.isVisible());
     }
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(AboutBoxTest, AnAddressTheDesktopCannotOpenIsSaidAndTheBoxStaysOpen)
+{
+    RecordingMessageService messages;
+    MessageService::setInstance(&messages);
+    opener.succeeds = false;
+    bool openAfterClick = false;
+    whileShown(box, [&] {
+        QTest::mouseClick(box.StaticText5, Qt::LeftButton);
+        openAfterClick = box.isVisible();
+        box.Button1->click();
+    });
+    box.exec();
+    MessageService::setInstance(nullptr);
+    EXPECT_TRUE(openAfterClick);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("https://lintora.example.org/ を開けません")});
 }
 
 TEST_F(AboutBoxTest, EscLeavesTheBoxOpen)

@@ -290,4 +290,29 @@ TEST_F(SortSelectTest, OpenInBrowserTakesTheFirstSelectedRowInTheListsOrder)
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://b.example/"))});
 }
 
+TEST_F(SortSelectTest, CtrlOOpensAMailAddressAndSaysSoWhenAnAddressCannotBeOpened)
+{
+    open();
+    list({shortcut(QStringLiteral("お問い合わせ"), QStringLiteral("mailto:info@example.co.jp")),
+          shortcut(QStringLiteral("script"), QStringLiteral("javascript:void(0)"))});
+    selectRow(0);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:info@example.co.jp"))});
+    EXPECT_TRUE(messages.entries.isEmpty());
+
+    // The desktop has no program for it.
+    opener.succeeds = false;
+    window->N9Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("mailto:info@example.co.jp を開けません")});
+
+    // A refused address never reaches the desktop.
+    messages.entries.clear();
+    opener.opened.clear();
+    window->ListView1->selectionModel()->clearSelection();
+    selectRow(1);
+    window->N9Click();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("javascript:void(0) を開けません")});
+}
+
 } // namespace
