@@ -37,6 +37,11 @@ protected:
                  const QModelIndex& index) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    int sizeHintForColumn(int column) const override;
+    void resizeEvent(QResizeEvent* event) override;
+
+public:
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     bool acceptDrag(QDropEvent* event);

@@ -156,23 +156,34 @@ TEST_F(FolderTreeTest, TheCountPanelKeepsItsDesignedWidthAndGrowsToFitALongCount
 
 TEST_F(FolderTreeTest, DeepFolderLabelsStayWholeAndTheTreeScrollsSideways)
 {
+    // A shallow tree: the labels' column spans the pane, so the selected node is marked across it.
+    QTreeWidget* tree = window->TreeView1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->columnWidth(0) == tree->viewport()->width(); }));
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+
     QStringList names;
     for (int level = 1; level <= 12; ++level)
         names << QStringLiteral("第%1階層のとても長いフォルダ名").arg(level);
     fav.addFolder(QStringLiteral("A/") + names.join(QLatin1Char('/')));
     window->Refresh1Click();
 
-    QTreeWidget* tree = window->TreeView1;
     QTreeWidgetItem* deepest = child(favorites(), QStringLiteral("A"));
     for (const QString& name : names)
         deepest = deepest ? child(deepest, name) : nullptr;
     ASSERT_NE(deepest, nullptr);
-    tree->scrollToItem(deepest);
 
     // The pane keeps its width; the deepest label is drawn whole, and the scroll bar reaches it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree->horizontalScrollBar()->maximum() > 0; }));
     EXPECT_GT(tree->columnWidth(0), tree->viewport()->width());
-    EXPECT_GE(tree->visualItemRect(deepest).width(), tree->fontMetrics().horizontalAdvance(deepest->text(0)));
+    const int labelWidth = tree->fontMetrics().horizontalAdvance(deepest->text(0));
+    EXPECT_GE(tree->visualItemRect(deepest).width(), labelWidth);
+
+    // Choosing the node brings its label into view sideways, not the far left of the column: here
+    // the label is wider than the pane, so it shows from its start, after its expand button.
+    ASSERT_GT(labelWidth + tree->indentation(), tree->viewport()->width());
+    selectNode(deepest);
+    EXPECT_GT(tree->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(tree->visualItemRect(deepest).left(), tree->indentation());
 }
 
 TEST_F(FolderTreeTest, CtrlClickOrCtrlSpaceOnTheSelectedNodeKeepsItSelected)
