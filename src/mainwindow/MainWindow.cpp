@@ -190,8 +190,10 @@ void TForm1::CreateControls()
     StatusPanel1->setAlignment(Qt::AlignCenter);
     StatusPanel2 = new QLabel(StatusBar1);
     StatusPanel2->setMinimumWidth(50);
-    for (QLabel* panel : {StatusPanel1, StatusPanel2})
+    for (QLabel* panel : {StatusPanel1, StatusPanel2}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0); // a widened panel's text keeps off its frame
+    }
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2);
     setStatusBar(StatusBar1);
