@@ -50,24 +50,24 @@ public:
     QString chosenFolder() const { return m_chosenFolder; }
 
     QTabWidget* PageControl1; // the three pages; "ProxyServer" in front at the first opening
+    QWidget* TabSheet1;       // page "お気に入りフォルダ"
+    QWidget* TabSheet2;       // page "ProxyServer"
+    QWidget* TabSheet3;       // page "動作環境"
 
-    // Page "お気に入りフォルダ": the favorites folder.
-    QWidget* TabSheet1;
+    // On page "お気に入りフォルダ": the favorites folder.
     DriveComboBox* DriveComboBox1;       // the drive (file system root) to browse
     QLabel* Label3;                      // the chosen folder's path, shortened to fit
     DirectoryListBox* DirectoryListBox1; // the folders; opening one (double-click, Enter) chooses it
 
-    // Page "ProxyServer": the proxy for link checks.
-    QWidget* TabSheet2;
+    // On page "ProxyServer": the proxy for link checks.
     QCheckBox* CheckBox1; // "ProxyServerを使う"; enables the four controls below
     QLabel* Label1;       // "ホスト名"
     QLineEdit* Edit1;     // the proxy host name
     QLabel* Label2;       // "ポート番号"
     QLineEdit* Edit2;     // the proxy port: digits only, at most five
 
-    // Page "動作環境": behaviour.
-    QWidget* TabSheet3;
-    QGroupBox* GroupBox1;       // "ダブルクリック時の動作", what a double-click does:
+    // On page "動作環境": what a double-click in the bookmark list does.
+    QGroupBox* GroupBox1;       // "ダブルクリック時の動作"
     QRadioButton* RadioButton1; // "情報の編集"
     QRadioButton* RadioButton2; // "ブラウザで開く"
 
