@@ -11,6 +11,7 @@ PACKAGES=(
   libxml2-dev
   fonts-ipafont-gothic
   tinyproxy openssl
+  qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file
