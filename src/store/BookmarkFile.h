@@ -32,6 +32,15 @@ struct BookmarkRowTexts
     QString checkDateText;
 };
 
+// What a link check needs to know of a bookmark before it starts: its URL and its last result.
+struct BookmarkCheckState
+{
+    bool present = false; // a file exists at the path
+    QString url;
+    CheckStatus status = 0;
+    TDateTime checkDate = 0; // the null date-time when never checked
+};
+
 // One Internet shortcut (.URL) file, opened on a path for one command, list fill or check. Nothing is
 // cached: getters read the file anew and setters write through at once. A record opened where no
 // file existed stays "missing" for its whole life: getters give empty values, setters write nothing.
@@ -79,6 +88,9 @@ public:
     // The same as TBMFile(path).ReadRow(), for filling many rows: the record's existence test and
     // the read are one opening of the file, so a row costs one open and one read.
     static BookmarkRowTexts ReadRowOf(const QString& path);
+    // The URL, status and check date of the file at path, from a single read, as the getters of a
+    // record opened there would give them.
+    static BookmarkCheckState ReadCheckStateOf(const QString& path);
 
     // Text forms shared with the list's sort.
     static QString ResponseText(double seconds);   // "" for exactly 0, else "%0.1f"
