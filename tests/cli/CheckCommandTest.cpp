@@ -1,6 +1,7 @@
 // "lintoradesk-cli check" in this process, against real servers on the loopback interface and real
 // shortcut files.
 
+#include "../dialogs/QtPrinters.h"
 #include "CliRunner.h"
 #include "ConcurrencyProbe.h"
 #include "FixedClock.h"
