@@ -105,10 +105,10 @@ CheckOutcome checkBookmark(HttpClient& http, const TBMFile& record)
 
 void writeCheckResult(TBMFile& record, const CheckOutcome& outcome)
 {
-    record.SetCheckDate(Clock::now());
-    record.SetStatus(outcome.status);
+    std::optional<double> response;
     if (outcome.status == CheckStatusCode::Readable)
-        record.SetResponse(outcome.responseTime());
+        response = outcome.responseTime();
+    record.SetCheckResult(Clock::now(), outcome.status, response);
 }
 
 } // namespace lintora

@@ -60,8 +60,8 @@ struct CheckOutcome
 CheckOutcome checkBookmark(HttpClient& http, const TBMFile& record);
 
 // Stores a check's outcome in the shortcut file: DATE (the moment of writing), STATUS and, for a
-// readable page only, RESPONS. A file that has gone is not created again. A write that the file
-// system refuses throws WriteError, and the keys after it are not written.
+// readable page only, RESPONS, all in one write. A file that has gone is not created again. A write
+// that the file system refuses throws WriteError and leaves the file as it was.
 void writeCheckResult(TBMFile& record, const CheckOutcome& outcome);
 
 } // namespace lintora

@@ -195,6 +195,24 @@ void TBMFile::SetResponse(double seconds)
         Ini->writeFloat(QString::fromLatin1(LintoraSection), QString::fromLatin1(ResponseKey), seconds);
 }
 
+void TBMFile::SetCheckResult(TDateTime when, CheckStatus code, std::optional<double> responseSeconds)
+{
+    if (!present())
+        return;
+    QByteArray content;
+    if (!readWholeFile(m_filePath, content)) {
+        // Rewriting a file that exists but cannot be read would lose everything else in it.
+        if (fileExists(m_filePath))
+            throw WriteError(m_filePath, m_filePath + QStringLiteral(" に書き込めません"));
+        return;
+    }
+    content = ini::withValue(content, LintoraSection, DateKey, formatDateTime(when).toLatin1());
+    content = ini::withValue(content, LintoraSection, StatusKey, QByteArray::number(code));
+    if (responseSeconds)
+        content = ini::withValue(content, LintoraSection, ResponseKey, ini::formatFloat(*responseSeconds));
+    writeFileSafely(m_filePath, content, WriteMode::ReplaceExisting);
+}
+
 QString TBMFile::GetResponseText() const
 {
     return ResponseText(GetResponse());

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace lintora {
 
@@ -70,6 +71,11 @@ public:
     double GetResponse() const;
     void SetResponse(double seconds);
     QString GetResponseText() const;
+    // What a link check stores: DATE, STATUS and, when given, RESPONS, the same lines as the three
+    // setters in that order would leave, but in a single write of the file, so that a file never
+    // holds the date of one check with the status of another. Nothing when missing; a refused write
+    // throws WriteError and leaves the file as it was.
+    void SetCheckResult(TDateTime when, CheckStatus code, std::optional<double> responseSeconds);
 
     static QString StatusText(CheckStatus code);
 
