@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <map>
 #include <netinet/in.h>
@@ -52,7 +53,8 @@ public:
             address.sin_family = AF_INET;
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + std::uint32_t(i));
             socklen_t length = sizeof address;
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 256) != 0 ||
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                ::listen(fd, 256) != 0 ||
                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
                 std::fprintf(stderr, "cannot listen on 127.0.0.%d\n", i + 1);
                 std::exit(1);
@@ -74,7 +76,10 @@ public:
     void setDelay(int delayMs) { m_delayMs.store(delayMs); }
     QString url(int host, int index) const
     {
-        return QStringLiteral("http://127.0.0.%1:%2/page/%3.html").arg(host + 1).arg(m_ports[host]).arg(index);
+        return QStringLiteral("http://127.0.0.%1:%2/page/%3.html")
+            .arg(host + 1)
+            .arg(m_ports[host])
+            .arg(index);
     }
 
 private:
@@ -88,7 +93,8 @@ private:
     void loop()
     {
         static const QByteArray answer =
-            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 512\r\n\r\n" + QByteArray(512, 'x');
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 512\r\n\r\n" +
+            QByteArray(512, 'x');
         std::vector<pollfd> fds;
         while (!m_stopping) {
             fds.clear();
@@ -100,7 +106,10 @@ private:
                 if (!client.answerDue)
                     fds.push_back({fd, POLLIN, 0});
                 else
-                    timeout = std::min<int>(timeout, std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(client.due - now).count())));
+                    timeout = std::min<int>(
+                        timeout, std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          client.due - now)
+                                                          .count())));
             }
             ::poll(fds.data(), fds.size(), timeout);
             for (const pollfd& p : fds) {
@@ -235,12 +244,44 @@ int countStatus(const QStringList& paths, CheckStatus status)
     return n;
 }
 
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+// The floor on this machine as it is loaded now: threads plain libcurl GETs of the same URLs, no
+// files read or written, nothing scheduled. Checks per second.
+double bareCurlRate(const DelayedServer& server, int count, int threads)
+{
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        CURL* curl = curl_easy_init();
+        for (int i = next++; i < count; i = next++) {
+            const QByteArray url = server.url(i % HostCount, i).toUtf8();
+            curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+            curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            curl_easy_perform(curl);
+        }
+        curl_easy_cleanup(curl);
+    };
+    const auto start = SteadyClock::now();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(work);
+    for (std::thread& t : pool)
+        t.join();
+    return count / std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
 ChildRun check(const QString& root, const QString& scratch, const QStringList& extra)
 {
-    ChildRun run = runProgram(QStringList{"check", root, "--jobs", "16", "--per-host", "2", "--no-proxy", "--timeout",
-                                          "30"} +
-                                  extra,
-                              scratch + QStringLiteral("/summary.txt"));
+    ChildRun run = runProgram(
+        QStringList{"check", root, "--jobs", "16", "--per-host", "2", "--no-proxy", "--timeout", "30"} +
+            extra,
+        scratch + QStringLiteral("/summary.txt"));
     if (run.exitCode != 0)
         std::printf("   (exit code %d: %s)\n", run.exitCode, run.output.constData());
     return run;
@@ -262,6 +303,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     const int bookmarks = argc > 1 ? std::max(100, QByteArray(argv[1]).toInt()) : 10000;
     const int many = argc > 2 ? std::max(1000, QByteArray(argv[2]).toInt()) : 100000;
 
@@ -270,14 +312,20 @@ int main(int argc, char** argv)
     const QString root = dir.path() + QStringLiteral("/Favorites");
     const QStringList paths = writeFavorites(root, bookmarks, server);
 
-    std::printf("1. %d bookmarks on %d hosts, answers 50 ms late, --jobs 16 --per-host 2 (limit 320 checks/s):\n",
-                bookmarks, HostCount);
+    std::printf(
+        "1. %d bookmarks on %d hosts, answers 50 ms late, --jobs 16 --per-host 2 (limit 320 checks/s):\n",
+        bookmarks, HostCount);
+    const double floorRate = bareCurlRate(server, bookmarks, 16);
+    std::printf("   %-28s %6d GETs on 16 threads = %7.1f GETs/s (%.0f%% of the limit)\n",
+                "floor: bare libcurl", bookmarks, floorRate, 100.0 * floorRate / 320.0);
     const ChildRun lateDry = check(root, dir.path(), {"--dry-run"});
     printRun("--dry-run", lateDry, bookmarks);
     const ChildRun late = check(root, dir.path(), {});
     printRun("written", late, bookmarks);
-    std::printf("   %.0f%% of the limit; %d of %d results written as 読込可能\n", 100.0 * bookmarks / late.seconds / 320.0,
-                countStatus(paths, CheckStatusCode::Readable), bookmarks);
+    std::printf(
+        "   written: %.0f%% of the limit, %.0f%% of the floor; %d of %d results written as 読込可能\n",
+        100.0 * bookmarks / late.seconds / 320.0, 100.0 * bookmarks / late.seconds / floorRate,
+        countStatus(paths, CheckStatusCode::Readable), bookmarks);
 
     server.setDelay(0);
     std::printf("2. the same %d bookmarks, answers at once:\n", bookmarks);
@@ -296,8 +344,8 @@ int main(int argc, char** argv)
     const double windowRate = windowBookmarks / windowSeconds;
     std::printf("   the window's check run, %d bookmarks: %.2f s = %.2f checks/s (%.2f s per bookmark)\n",
                 windowBookmarks, windowSeconds, windowRate, windowSeconds / windowBookmarks);
-    std::printf("   the program over the window: %.0fx written, %.0fx --dry-run\n", bookmarks / written.seconds / windowRate,
-                bookmarks / dry.seconds / windowRate);
+    std::printf("   the program over the window: %.0fx written, %.0fx --dry-run\n",
+                bookmarks / written.seconds / windowRate, bookmarks / dry.seconds / windowRate);
 
     std::printf("3. peak memory (answers at once, results written):\n");
     QTemporaryDir manyDir;

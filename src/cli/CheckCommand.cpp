@@ -117,49 +117,59 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     } const signalFdCloser{signalFd};
 
     QCommandLineParser parser;
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Checks N bookmarks at once (default 8)."),
+    const QCommandLineOption jobs(QStringLiteral("jobs"),
+                                  QStringLiteral("Checks N bookmarks at once (default 8)."),
                                   QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption perHost(QStringLiteral("per-host"),
                                      QStringLiteral("At most N checks at once to one host (default 2)."),
                                      QStringLiteral("N"), QStringLiteral("2"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("The longest any single wait of a check may last: the name "
-                                                    "lookup, the connection, each wait for data (default 30)."),
-                                     QStringLiteral("SECONDS"), QStringLiteral("30"));
-    const QCommandLineOption unchecked(QStringLiteral("unchecked"),
-                                       QStringLiteral("Checks the bookmarks that have no result yet (未調査)."));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("The longest any single wait of a check may last: the name "
+                       "lookup, the connection, each wait for data (default 30)."),
+        QStringLiteral("SECONDS"), QStringLiteral("30"));
+    const QCommandLineOption unchecked(
+        QStringLiteral("unchecked"),
+        QStringLiteral("Checks the bookmarks that have no result yet (未調査)."));
     const QCommandLineOption olderThan(
         QStringLiteral("older-than"),
-        QStringLiteral("Checks the bookmarks whose last check is older than DAYS days, or that were never checked."),
+        QStringLiteral(
+            "Checks the bookmarks whose last check is older than DAYS days, or that were never checked."),
         QStringLiteral("DAYS"));
-    const QCommandLineOption failed(QStringLiteral("failed"),
-                                    QStringLiteral("Checks the bookmarks whose last result is 読込不可, 接続不可 "
-                                                   "or 処理不可. With --unchecked and --older-than: any of them."));
-    const QCommandLineOption ignore(QStringLiteral("ignore"),
-                                    QStringLiteral("Skips the bookmarks whose URL matches the regular expression "
-                                                   "REGEX (anywhere in the URL). May be repeated."),
-                                    QStringLiteral("REGEX"));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
-                                    QStringLiteral("Checks and reports, but writes nothing into the shortcut files."));
+    const QCommandLineOption failed(
+        QStringLiteral("failed"),
+        QStringLiteral("Checks the bookmarks whose last result is 読込不可, 接続不可 "
+                       "or 処理不可. With --unchecked and --older-than: any of them."));
+    const QCommandLineOption ignore(
+        QStringLiteral("ignore"),
+        QStringLiteral("Skips the bookmarks whose URL matches the regular expression "
+                       "REGEX (anywhere in the URL). May be repeated."),
+        QStringLiteral("REGEX"));
+    const QCommandLineOption dryRun(
+        QStringLiteral("dry-run"),
+        QStringLiteral("Checks and reports, but writes nothing into the shortcut files."));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Shows neither progress nor summary."));
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Writes one record per checked bookmark to FILE: path, title, "
-                                                   "URL, status, status text, HTTP status, final URL, response "
-                                                   "time, error."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("The report's format: csv or json (default: json for a FILE "
-                                                   "ending in .json, else csv)."),
-                                    QStringLiteral("FORMAT"));
-    const QCommandLineOption proxy(QStringLiteral("proxy"),
-                                   QStringLiteral("Checks through the HTTP proxy HOST:PORT instead of the one of "
-                                                  "the settings file."),
-                                   QStringLiteral("HOST:PORT"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Writes one record per checked bookmark to FILE: path, title, "
+                       "URL, status, status text, HTTP status, final URL, response "
+                       "time, error."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("The report's format: csv or json (default: json for a FILE "
+                       "ending in .json, else csv)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption proxy(
+        QStringLiteral("proxy"),
+        QStringLiteral("Checks through the HTTP proxy HOST:PORT instead of the one of "
+                       "the settings file."),
+        QStringLiteral("HOST:PORT"));
     const QCommandLineOption noProxy(QStringLiteral("no-proxy"),
                                      QStringLiteral("Connects directly, whatever the settings file says."));
-    parser.addOptions({jobs, perHost, timeout, unchecked, olderThan, failed, ignore, dryRun, quiet, report, format,
-                       proxy, noProxy});
+    parser.addOptions({jobs, perHost, timeout, unchecked, olderThan, failed, ignore, dryRun, quiet, report,
+                       format, proxy, noProxy});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("A folder (with every folder below it) or a .URL file. "
                                                 "Default: the favorites folder of Lintora.ini."),
@@ -208,12 +218,15 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     if (parser.isSet(format)) {
         reportFormat = recordFormatNamed(parser.value(format));
         if (!reportFormat || *reportFormat == RecordFormat::Text)
-            return usageError(io, Name, QStringLiteral("unknown report format '%1' (csv or json)").arg(parser.value(format)));
+            return usageError(
+                io, Name,
+                QStringLiteral("unknown report format '%1' (csv or json)").arg(parser.value(format)));
         if (!parser.isSet(report))
             return usageError(io, Name, QStringLiteral("--format needs --report FILE"));
     } else if (parser.isSet(report)) {
-        reportFormat = parser.value(report).endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? RecordFormat::Json
-                                                                                                   : RecordFormat::Csv;
+        reportFormat = parser.value(report).endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
+                           ? RecordFormat::Json
+                           : RecordFormat::Csv;
     }
     if (parser.isSet(proxy) && parser.isSet(noProxy))
         return usageError(io, Name, QStringLiteral("--proxy and --no-proxy exclude each other"));
@@ -239,43 +252,49 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
         reportFile = std::make_unique<QSaveFile>(parser.value(report));
         if (!reportFile->open(QIODevice::WriteOnly)) {
             io.say(QStringLiteral("%1 %2: cannot write the report %3: %4\n")
-                       .arg(QLatin1String(CliProgramName), Name, parser.value(report), reportFile->errorString()));
+                       .arg(QLatin1String(CliProgramName), Name, parser.value(report),
+                            reportFile->errorString()));
             return ExitCode::Failure;
         }
         reportWriter = std::make_unique<RecordWriter>(
             *reportFile, *reportFormat,
             QStringList{QStringLiteral("path"), QStringLiteral("title"), QStringLiteral("url"),
-                        QStringLiteral("status"), QStringLiteral("status_text"), QStringLiteral("http_status"),
-                        QStringLiteral("final_url"), QStringLiteral("response_time"), QStringLiteral("error")});
+                        QStringLiteral("status"), QStringLiteral("status_text"),
+                        QStringLiteral("http_status"), QStringLiteral("final_url"),
+                        QStringLiteral("response_time"), QStringLiteral("error")});
     }
 
     const std::optional<QStringList> paths = collectBookmarkPaths(pathArguments, settings, Name, io);
     if (!paths)
         return ExitCode::Failure;
 
-    // Which bookmarks to check, and the host of each: one read of every file, on a few threads.
+    // Which bookmarks to check, and the host of each: one read of every file, a block of files at a
+    // time on a few threads, so that only a block's host names are ever held besides the paths.
     const TDateTime now = Clock::now();
-    std::vector<char> selected(std::size_t(paths->size()), 0);
-    std::vector<QString> hosts(std::size_t(paths->size()));
-    forEachIndexInBlocks(std::size_t(paths->size()), 256, 1024, [&](std::size_t i) {
-        const BookmarkCheckState state = TBMFile::ReadCheckStateOf((*paths)[qsizetype(i)]);
-        if (selection.selects(state, now)) {
-            selected[i] = 1;
-            hosts[i] = hostOf(state.url);
-        }
-    });
     std::vector<ParallelCheckRun::Job> runJobs;
     QHash<QString, int> hostIndex;
     hostIndex.insert(QString(), 0);
-    for (std::size_t i = 0; i < selected.size(); ++i) {
-        if (!selected[i])
-            continue;
-        auto it = hostIndex.find(hosts[i]);
-        if (it == hostIndex.end())
-            it = hostIndex.insert(hosts[i], int(hostIndex.size()));
-        runJobs.push_back({qsizetype(i), it.value()});
+    constexpr qsizetype SelectionBlock = 4096;
+    std::vector<std::optional<QString>> blockHosts;
+    for (qsizetype first = 0; first < paths->size(); first += SelectionBlock) {
+        const qsizetype count = std::min(SelectionBlock, paths->size() - first);
+        blockHosts.assign(std::size_t(count), std::nullopt);
+        forEachIndexInBlocks(std::size_t(count), 256, 1024, [&](std::size_t i) {
+            const BookmarkCheckState state = TBMFile::ReadCheckStateOf((*paths)[first + qsizetype(i)]);
+            if (selection.selects(state, now))
+                blockHosts[i] = hostOf(state.url);
+        });
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::optional<QString>& host = blockHosts[std::size_t(i)];
+            if (!host)
+                continue;
+            auto it = hostIndex.find(*host);
+            if (it == hostIndex.end())
+                it = hostIndex.insert(*host, int(hostIndex.size()));
+            runJobs.push_back({first + i, it.value()});
+        }
     }
-    hosts = {};
+    blockHosts = {};
 
     const bool isQuiet = parser.isSet(quiet);
     CheckProgress progress(io.err,
@@ -313,7 +332,8 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
         reportWriter->finish();
         if (!reportFile->commit()) {
             io.say(QStringLiteral("%1 %2: cannot write the report %3: %4\n")
-                       .arg(QLatin1String(CliProgramName), Name, parser.value(report), reportFile->errorString()));
+                       .arg(QLatin1String(CliProgramName), Name, parser.value(report),
+                            reportFile->errorString()));
             exitCode = ExitCode::Failure;
         }
     }
@@ -332,7 +352,8 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
                            .arg(paths->size() - qsizetype(runJobs.size()))
                            .arg(paths->size());
         if (run.interrupted())
-            summary += QStringLiteral("Interrupted: %1 not checked.\n").arg(qsizetype(runJobs.size()) - progress.done());
+            summary += QStringLiteral("Interrupted: %1 not checked.\n")
+                           .arg(qsizetype(runJobs.size()) - progress.done());
         if (!options.writeResults)
             summary += QStringLiteral("Dry run: no shortcut file was written.\n");
         if (!writeFailures.isEmpty())

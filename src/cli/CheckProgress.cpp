@@ -58,7 +58,8 @@ QString CheckProgress::countsText() const
 QString CheckProgress::line() const
 {
     const double rate = checksPerSecond();
-    const QString left = rate > 0 ? minutesAndSeconds(double(m_total - m_done) / rate) : QStringLiteral("-:--");
+    const QString left =
+        rate > 0 ? minutesAndSeconds(double(m_total - m_done) / rate) : QStringLiteral("-:--");
     return QStringLiteral("%1/%2 checked, %3/s, %4 left | %5")
         .arg(m_done)
         .arg(m_total)

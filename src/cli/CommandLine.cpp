@@ -25,7 +25,8 @@ struct Subcommand
 // Every subcommand: its name, one line for the program's help, and the function that runs it with
 // its own arguments (its name first).
 const Subcommand Subcommands[] = {
-    {"check", "Checks the links of bookmarks and stores the results in their shortcut files.", &runCheckCommand},
+    {"check", "Checks the links of bookmarks and stores the results in their shortcut files.",
+     &runCheckCommand},
     {"list", "Lists bookmarks as the window's list shows them.", &runListCommand},
 };
 
@@ -47,7 +48,8 @@ QString programHelp()
                                   "file Lintora.ini is used.\n\nCommands:\n")
                        .arg(QLatin1String(CliProgramName));
     for (const Subcommand& s : Subcommands)
-        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(s.name).leftJustified(8), QLatin1String(s.summary));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(s.name).leftJustified(8), QLatin1String(s.summary));
     text += QStringLiteral("\nOptions:\n  -h, --help  Shows this help.\n  --version   Shows the version.\n\n"
                            "'%1 <command> --help' describes a command.\n")
                 .arg(QLatin1String(CliProgramName));
@@ -58,17 +60,18 @@ QString programHelp()
 
 int usageError(CommandOutput& io, const QString& subcommand, const QString& message)
 {
-    io.say(QStringLiteral("%1 %2: %3\nTry '%1 %2 --help'.\n").arg(QLatin1String(CliProgramName), subcommand, message));
+    io.say(QStringLiteral("%1 %2: %3\nTry '%1 %2 --help'.\n")
+               .arg(QLatin1String(CliProgramName), subcommand, message));
     return ExitCode::Failure;
 }
 
 int parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
                     const QString& description, CommandOutput& io)
 {
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
     parser.addOption(help);
     parser.setApplicationDescription(description);
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QString subcommand = arguments.value(0);
     // The parser takes the first argument for the program's name.
     if (!parser.parse(QStringList{QLatin1String(CliProgramName)} + arguments.mid(1)))
@@ -88,7 +91,8 @@ int runCommandLine(const QStringList& arguments, CommandOutput& io)
 {
     const QString first = arguments.value(1);
     if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
-        io.print(QStringLiteral("%1 %2\n").arg(QLatin1String(CliProgramName), QLatin1String(LINTORA_VERSION)));
+        io.print(
+            QStringLiteral("%1 %2\n").arg(QLatin1String(CliProgramName), QLatin1String(LINTORA_VERSION)));
         return ExitCode::Success;
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
@@ -109,7 +113,8 @@ int runCommandLine(const QStringList& arguments, CommandOutput& io)
     }
     const Subcommand* s = findSubcommand(first);
     if (!s) {
-        io.say(QStringLiteral("%1: unknown command '%2'\nTry '%1 --help'.\n").arg(QLatin1String(CliProgramName), first));
+        io.say(QStringLiteral("%1: unknown command '%2'\nTry '%1 --help'.\n")
+                   .arg(QLatin1String(CliProgramName), first));
         return ExitCode::Failure;
     }
     return s->run(arguments.mid(1), io);

@@ -20,9 +20,9 @@ struct CommandOutput
 
 // The exit codes of every subcommand.
 namespace ExitCode {
-constexpr int Success = 0;      // every checked bookmark is readable (or: done)
-constexpr int NotReadable = 1;  // some checked bookmark is not readable
-constexpr int Failure = 2;      // a usage error, or a file that could not be read or written
+constexpr int Success = 0;       // every checked bookmark is readable (or: done)
+constexpr int NotReadable = 1;   // some checked bookmark is not readable
+constexpr int Failure = 2;       // a usage error, or a file that could not be read or written
 constexpr int Interrupted = 130; // SIGINT or SIGTERM ended the run early
 } // namespace ExitCode
 

@@ -45,7 +45,8 @@ int runListCommand(const QStringList& arguments, CommandOutput& io)
 
     const std::optional<RecordFormat> recordFormat = recordFormatNamed(parser.value(format));
     if (!recordFormat)
-        return usageError(io, Name, QStringLiteral("unknown format '%1' (text, csv or json)").arg(parser.value(format)));
+        return usageError(
+            io, Name, QStringLiteral("unknown format '%1' (text, csv or json)").arg(parser.value(format)));
 
     const QStringList pathArguments = parser.positionalArguments();
     const CliSettings settings = pathArguments.isEmpty() ? readCliSettings() : CliSettings();

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -16,15 +18,39 @@
 
 namespace lintora {
 
+namespace {
+
+// Writing a result costs a rewrite of the file; done on the check's own thread it would keep a
+// check slot from the network that long. Results therefore go to a few writer threads through a
+// short queue, which holds the checks back only when the writers fall behind.
+constexpr int MostWriters = 4;
+constexpr std::size_t WritesWaitingPerJob = 4;
+
+struct PendingWrite
+{
+    ParallelCheckRun::Finished result;
+    std::unique_ptr<TBMFile> record; // opened for the check, so the write follows the same record
+};
+
+} // namespace
+
 struct ParallelCheckRun::Shared
 {
     std::unique_ptr<HostLimitedQueue> queue;
     std::mutex mutex;
-    std::vector<Finished> finished; // handed from the check threads to the run's thread
+    std::vector<Finished> finished; // handed from the check and writer threads to the run's thread
     int threadsLeft = 0;
+
+    std::mutex writeMutex;
+    std::condition_variable writeReady;
+    std::condition_variable writeSpace;
+    std::deque<PendingWrite> writes;
+    std::size_t mostWrites = 0;
+    int checkersLeft = 0; // the writers end once no checker is left and the queue is empty
 };
 
-ParallelCheckRun::ParallelCheckRun(Options options) : m_options(std::move(options)), m_shared(std::make_unique<Shared>())
+ParallelCheckRun::ParallelCheckRun(Options options)
+    : m_options(std::move(options)), m_shared(std::make_unique<Shared>())
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -56,8 +82,8 @@ void ParallelCheckRun::interrupt()
 }
 
 void ParallelCheckRun::run(const QStringList& paths, const std::vector<Job>& jobs, int hostCount,
-                           const std::function<void(Finished&)>& onFinished, const std::function<void()>& onTick,
-                           int tickMs, int signalFd)
+                           const std::function<void(Finished&)>& onFinished,
+                           const std::function<void()>& onTick, int tickMs, int signalFd)
 {
     Shared& shared = *m_shared;
     const int threadCount = int(std::min<std::size_t>(std::size_t(std::max(1, m_options.jobs)), jobs.size()));
@@ -70,33 +96,18 @@ void ParallelCheckRun::run(const QStringList& paths, const std::vector<Job>& job
             m_clients.push_back(std::make_unique<HttpClient>());
             configureCheckClient(*m_clients.back(), m_options.connection);
         }
-        shared.threadsLeft = threadCount;
     }
     if (m_interrupted.load())
         shared.queue->close();
 
-    const auto checkLoop = [this, &paths, &shared](HttpClient& http) {
-        while (const std::optional<HostLimitedQueue::Job> job = shared.queue->take()) {
-            TBMFile record(paths[job->item]);
-            Finished result{job->item, checkBookmark(http, record), QString()};
-            // A check that the interrupt reached, cancelled or not, writes nothing and is not reported.
-            bool keep = !m_interrupted.load();
-            if (keep && m_options.writeResults) {
-                try {
-                    writeCheckResult(record, result.outcome);
-                } catch (const WriteError& e) {
-                    result.writeFailure = e.message();
-                } catch (const std::exception& e) {
-                    result.writeFailure = record.FilePath() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
-                }
-            }
-            shared.queue->finished(job->host);
-            if (keep) {
-                const std::lock_guard lock(shared.mutex);
-                shared.finished.push_back(std::move(result));
-            }
-            wake();
+    const auto deliver = [this, &shared](Finished&& result) {
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.finished.push_back(std::move(result));
         }
+        wake();
+    };
+    const auto leave = [this, &shared] {
         {
             const std::lock_guard lock(shared.mutex);
             --shared.threadsLeft;
@@ -104,8 +115,74 @@ void ParallelCheckRun::run(const QStringList& paths, const std::vector<Job>& job
         wake();
     };
 
+    const auto checkLoop = [this, &paths, &shared, &deliver, &leave](HttpClient& http) {
+        while (const std::optional<HostLimitedQueue::Job> job = shared.queue->take()) {
+            auto record = std::make_unique<TBMFile>(paths[job->item]);
+            Finished result{job->item, checkBookmark(http, *record), QString()};
+            // The host is free again once its answer is in; the write is no traffic.
+            shared.queue->finished(job->host);
+            // A check that the interrupt reached, cancelled or not, writes nothing and is not reported.
+            if (m_interrupted.load()) {
+                wake();
+                continue;
+            }
+            if (!m_options.writeResults) {
+                deliver(std::move(result));
+                continue;
+            }
+            std::unique_lock lock(shared.writeMutex);
+            shared.writeSpace.wait(lock, [&] { return shared.writes.size() < shared.mostWrites; });
+            shared.writes.push_back({std::move(result), std::move(record)});
+            shared.writeReady.notify_one();
+        }
+        {
+            const std::lock_guard lock(shared.writeMutex);
+            if (--shared.checkersLeft == 0)
+                shared.writeReady.notify_all();
+        }
+        leave();
+    };
+
+    // A result that has reached the writers is written and reported, interrupt or not: its check
+    // had ended before.
+    const auto writeLoop = [&shared, &deliver, &leave] {
+        for (;;) {
+            PendingWrite write;
+            {
+                std::unique_lock lock(shared.writeMutex);
+                shared.writeReady.wait(lock,
+                                       [&] { return !shared.writes.empty() || shared.checkersLeft == 0; });
+                if (shared.writes.empty())
+                    break;
+                write = std::move(shared.writes.front());
+                shared.writes.pop_front();
+                shared.writeSpace.notify_one();
+            }
+            try {
+                writeCheckResult(*write.record, write.result.outcome);
+            } catch (const WriteError& e) {
+                write.result.writeFailure = e.message();
+            } catch (const std::exception& e) {
+                write.result.writeFailure =
+                    write.record->FilePath() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+            }
+            write.record.reset();
+            deliver(std::move(write.result));
+        }
+        leave();
+    };
+
+    const int writerCount = m_options.writeResults ? std::min(threadCount, MostWriters) : 0;
+    {
+        const std::lock_guard lock(shared.mutex);
+        shared.threadsLeft = threadCount + writerCount;
+    }
+    shared.checkersLeft = threadCount;
+    shared.mostWrites = WritesWaitingPerJob * std::size_t(std::max(1, threadCount));
     std::vector<std::thread> threads;
-    threads.reserve(std::size_t(threadCount));
+    threads.reserve(std::size_t(threadCount + writerCount));
+    for (int i = 0; i < writerCount; ++i)
+        threads.emplace_back(writeLoop);
     for (int i = 0; i < threadCount; ++i)
         threads.emplace_back(checkLoop, std::ref(*m_clients[std::size_t(i)]));
 

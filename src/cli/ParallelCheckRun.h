@@ -51,8 +51,8 @@ public:
     // been), in the order they finish; onTick at least every tickMs. A signalFd (a signalfd) that
     // becomes readable interrupts the run; -1 for none.
     void run(const QStringList& paths, const std::vector<Job>& jobs, int hostCount,
-             const std::function<void(Finished&)>& onFinished, const std::function<void()>& onTick, int tickMs,
-             int signalFd = -1);
+             const std::function<void(Finished&)>& onFinished, const std::function<void()>& onTick,
+             int tickMs, int signalFd = -1);
 
     // From any thread: no further check starts, the running ones are cancelled and write nothing.
     void interrupt();

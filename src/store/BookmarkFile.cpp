@@ -325,10 +325,9 @@ BookmarkCheckState TBMFile::ReadCheckStateOf(const QString& path)
     if (!readWholeFile(path, content) && !fileExists(path))
         return state;
     state.present = true;
-    const std::vector<Value> values = ini::lookupMany(content, {{"DEFAULT", "BASEURL"},
-                                                                {"InternetShortcut", "URL"},
-                                                                {"Lintora", "STATUS"},
-                                                                {"Lintora", "DATE"}});
+    const std::vector<Value> values = ini::lookupMany(
+        content,
+        {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "STATUS"}, {"Lintora", "DATE"}});
     state.url = urlFrom(values[0], values[1]);
     state.status = statusFrom(values[2]);
     state.checkDate = checkDateFrom(values[3]);

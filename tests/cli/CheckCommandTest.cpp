@@ -27,7 +27,8 @@ protected:
         server.on("/ok", TestHttpServer::afterPause(5, TestHttpServer::status(200)));
         server.on("/missing", TestHttpServer::status(404));
         server.on("/moved", TestHttpServer::status(302, "Location: /ok\r\n"));
-        server.on("/silent", [](TestHttpServer::Connection& c, const TestHttpServer::Request&) { c.holdOpen(); });
+        server.on("/silent",
+                  [](TestHttpServer::Connection& c, const TestHttpServer::Request&) { c.holdOpen(); });
     }
 
     static QByteArray shortcutBytes(const QString& url, const QByteArray& lintoraLines = QByteArray())
@@ -43,8 +44,8 @@ protected:
     {
         TDateTime now = 0;
         encodeDateTime({2026, 12, 11, 9, 5, 3, 0}, now);
-        return "STATUS=" + QByteArray::number(status) + "\r\nDATE=" + formatDateTime(now - daysAgo).toLatin1() +
-               "\r\n";
+        return "STATUS=" + QByteArray::number(status) +
+               "\r\nDATE=" + formatDateTime(now - daysAgo).toLatin1() + "\r\n";
     }
 
     TempFavorites favorites;
@@ -89,13 +90,14 @@ TEST_F(CheckCommand, StoresWhatTheWindowsCheckStoresAndReportsWhy)
         const QString title = QString::fromLatin1(c.title);
         favorites.addFile(QStringLiteral("cli/") + title + ".URL", shortcutBytes(c.url, earlier));
         windowChecks.push_back(std::make_unique<TCheckURL>(
-            favorites.addFile(QStringLiteral("window/") + title + ".URL", shortcutBytes(c.url, earlier)), settings,
-            1000));
+            favorites.addFile(QStringLiteral("window/") + title + ".URL", shortcutBytes(c.url, earlier)),
+            settings, 1000));
     }
     const QString report = favorites.scratch() + QStringLiteral("/report.json");
-    const CliResult run = runCli({QStringLiteral("check"), favorites.root() + QStringLiteral("/cli"),
-                                  QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--no-proxy"),
-                                  QStringLiteral("--report"), report, QStringLiteral("--quiet")});
+    const CliResult run =
+        runCli({QStringLiteral("check"), favorites.root() + QStringLiteral("/cli"),
+                QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--no-proxy"),
+                QStringLiteral("--report"), report, QStringLiteral("--quiet")});
     EXPECT_EQ(run.exitCode, 1) << run.err.constData();
     for (auto& check : windowChecks) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !check->isRunning(); }, 20000));
@@ -109,10 +111,13 @@ TEST_F(CheckCommand, StoresWhatTheWindowsCheckStoresAndReportsWhy)
         const QString name = QString::fromLatin1(c.title) + ".URL";
         const QString path = favorites.root() + QStringLiteral("/cli/") + name;
         const QByteArray cliBytes = TempFavorites::readBytes(path);
-        const QByteArray windowBytes = TempFavorites::readBytes(favorites.root() + QStringLiteral("/window/") + name);
+        const QByteArray windowBytes =
+            TempFavorites::readBytes(favorites.root() + QStringLiteral("/window/") + name);
         EXPECT_EQ(withoutResponseTime(cliBytes), withoutResponseTime(windowBytes));
-        EXPECT_TRUE(cliBytes.contains(QByteArray("DATE=") + FixedClock::Text + "\r\n")) << cliBytes.constData();
-        EXPECT_TRUE(cliBytes.contains("STATUS=" + QByteArray::number(c.status) + "\r\n")) << cliBytes.constData();
+        EXPECT_TRUE(cliBytes.contains(QByteArray("DATE=") + FixedClock::Text + "\r\n"))
+            << cliBytes.constData();
+        EXPECT_TRUE(cliBytes.contains("STATUS=" + QByteArray::number(c.status) + "\r\n"))
+            << cliBytes.constData();
         EXPECT_EQ(cliBytes.contains("RESPONS=2.5\r\n"), c.status != 1) << cliBytes.constData();
 
         const QJsonObject record = records.value(path);
@@ -152,7 +157,8 @@ TEST_F(CheckCommand, NeverHoldsMoreThanPerHostChecksToOneHost)
 TEST_F(CheckCommand, DryRunReportsButLeavesEveryFileAsItWas)
 {
     QStringList paths;
-    paths << favorites.addShortcut(QString(), QStringLiteral("ok"), server.url("/ok"), QStringLiteral("コメント"))
+    paths << favorites.addShortcut(QString(), QStringLiteral("ok"), server.url("/ok"),
+                                   QStringLiteral("コメント"))
           << favorites.addShortcut(QStringLiteral("sub"), QStringLiteral("missing"), server.url("/missing"))
           << favorites.addShortcut(QStringLiteral("sub"), QStringLiteral("no-url"), QString(), QString(),
                                    checkedLines(1, 3) + "RESPONS=0.5\r\n");
@@ -169,8 +175,8 @@ TEST_F(CheckCommand, DryRunReportsButLeavesEveryFileAsItWas)
 
     const QList<QStringList> rows = parseCsv(TempFavorites::readBytes(report));
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], (QStringList{"path", "title", "url", "status", "status_text", "http_status", "final_url",
-                                    "response_time", "error"}));
+    EXPECT_EQ(rows[0], (QStringList{"path", "title", "url", "status", "status_text", "http_status",
+                                    "final_url", "response_time", "error"}));
     QMap<QString, QStringList> byPath;
     for (qsizetype i = 1; i < rows.size(); ++i)
         byPath.insert(rows[i].value(0), rows[i]);
@@ -204,8 +210,9 @@ TEST_F(CheckCommand, SelectsByLastResultAndIgnoresMatchingUrls)
         QStringList checked;
     };
     const Case cases[] = {
-        {{}, {"never", "fresh-readable", "stale-readable", "fresh-unreadable", "stale-cannot-connect",
-              "fresh-unprocessable", "elsewhere"}},
+        {{},
+         {"never", "fresh-readable", "stale-readable", "fresh-unreadable", "stale-cannot-connect",
+          "fresh-unprocessable", "elsewhere"}},
         {{"--unchecked"}, {"never", "elsewhere"}},
         {{"--older-than", "30"}, {"never", "stale-readable", "stale-cannot-connect", "elsewhere"}},
         {{"--failed"}, {"fresh-unreadable", "stale-cannot-connect", "fresh-unprocessable"}},
@@ -218,9 +225,9 @@ TEST_F(CheckCommand, SelectsByLastResultAndIgnoresMatchingUrls)
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.options.join(' ')));
         const QString report = favorites.scratch() + QStringLiteral("/selection.json");
-        const CliResult run = runCli(QStringList{"check", favorites.root(), "--dry-run", "--no-proxy", "--quiet",
-                                                 "--report", report} +
-                                     c.options);
+        const CliResult run = runCli(
+            QStringList{"check", favorites.root(), "--dry-run", "--no-proxy", "--quiet", "--report", report} +
+            c.options);
         ASSERT_NE(run.exitCode, 2) << run.err.constData();
         QStringList checked = recordsByField(TempFavorites::readBytes(report), "title").keys();
         QStringList expected = c.checked;
@@ -232,7 +239,8 @@ TEST_F(CheckCommand, SelectsByLastResultAndIgnoresMatchingUrls)
 
 TEST_F(CheckCommand, ExitCodeTellsReadableFromNotReadableFromFailure)
 {
-    const QString okFile = favorites.addShortcut(QStringLiteral("good"), QStringLiteral("ok"), server.url("/ok"));
+    const QString okFile =
+        favorites.addShortcut(QStringLiteral("good"), QStringLiteral("ok"), server.url("/ok"));
     favorites.addShortcut(QStringLiteral("bad"), QStringLiteral("missing"), server.url("/missing"));
     const QString readOnly =
         favorites.addShortcut(QStringLiteral("locked"), QStringLiteral("ok"), server.url("/ok"));
@@ -276,8 +284,9 @@ TEST_F(CheckCommand, ProxyOptionSendsEveryCheckThroughTheProxy)
     if (!proxy.started())
         GTEST_SKIP() << qPrintable(proxy.error());
     favorites.addShortcut(QString(), QStringLiteral("ok"), server.url("/ok"));
-    const CliResult run = runCli({QStringLiteral("check"), favorites.root(), QStringLiteral("--proxy"),
-                                  QStringLiteral("127.0.0.1:%1").arg(proxy.port()), QStringLiteral("--quiet")});
+    const CliResult run =
+        runCli({QStringLiteral("check"), favorites.root(), QStringLiteral("--proxy"),
+                QStringLiteral("127.0.0.1:%1").arg(proxy.port()), QStringLiteral("--quiet")});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return proxy.log().contains(server.url("/ok").toUtf8()); }, 5000))

@@ -23,7 +23,8 @@ TEST(CliProgram, InterruptStopsTheRunWritesWhatFinishedAndNothingHalf)
         TempFavorites favorites;
         TestHttpServer server;
         server.on("/fast", TestHttpServer::afterPause(5, TestHttpServer::status(200)));
-        server.on("/slow", [](TestHttpServer::Connection& c, const TestHttpServer::Request&) { c.holdOpen(); });
+        server.on("/slow",
+                  [](TestHttpServer::Connection& c, const TestHttpServer::Request&) { c.holdOpen(); });
         QStringList fast;
         QStringList slow;
         for (int i = 0; i < 4; ++i)
@@ -36,8 +37,8 @@ TEST(CliProgram, InterruptStopsTheRunWritesWhatFinishedAndNothingHalf)
 
         const QString report = favorites.scratch() + QStringLiteral("/report.json");
         QProcess cli;
-        cli.start(CliPath, {"check", favorites.root(), "--jobs", "4", "--per-host", "8", "--no-proxy", "--report",
-                            report});
+        cli.start(CliPath, {"check", favorites.root(), "--jobs", "4", "--per-host", "8", "--no-proxy",
+                            "--report", report});
         ASSERT_TRUE(cli.waitForStarted());
         // The four fast checks have ended and four slow ones hang.
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= 8; }, 20000));
@@ -116,13 +117,15 @@ TEST_F(ListCommand, GivesTheRowsOfTheListInItsOrder)
     };
     EXPECT_EQ(QString::fromUtf8(text.out), expected.join('\n') + '\n');
 
-    const CliResult csv = runCli({QStringLiteral("list"), root, QStringLiteral("--format"), QStringLiteral("csv")});
+    const CliResult csv =
+        runCli({QStringLiteral("list"), root, QStringLiteral("--format"), QStringLiteral("csv")});
     const QList<QStringList> rows = parseCsv(csv.out);
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[0].join(','), QStringLiteral("title,url,comment,status,response,check_date,path"));
     EXPECT_EQ(rows[2].join('\t'), expected[1]);
 
-    const CliResult json = runCli({QStringLiteral("list"), root, QStringLiteral("--format"), QStringLiteral("json")});
+    const CliResult json =
+        runCli({QStringLiteral("list"), root, QStringLiteral("--format"), QStringLiteral("json")});
     const QJsonArray array = QJsonDocument::fromJson(json.out).array();
     ASSERT_EQ(array.size(), 5);
     const QJsonObject b = array[1].toObject();
@@ -135,12 +138,14 @@ TEST_F(ListCommand, GivesTheRowsOfTheListInItsOrder)
 
 TEST_F(ListCommand, FiltersByStatusTextAndTakesSingleFiles)
 {
-    const CliResult failed = runCli({QStringLiteral("list"), favorites.root(), QStringLiteral("--status"),
-                                     QStringLiteral("読込不可")});
-    EXPECT_EQ(failed.out, ("e\thttp://e.example/\t\t読込不可\t\t2026/12/10\t" + favorites.root() + "/Y/X/e.URL\n").toUtf8());
+    const CliResult failed = runCli(
+        {QStringLiteral("list"), favorites.root(), QStringLiteral("--status"), QStringLiteral("読込不可")});
+    EXPECT_EQ(
+        failed.out,
+        ("e\thttp://e.example/\t\t読込不可\t\t2026/12/10\t" + favorites.root() + "/Y/X/e.URL\n").toUtf8());
 
-    const CliResult two = runCli({QStringLiteral("list"), favorites.root() + "/Z/c.URL", favorites.root() + "/Y",
-                                  favorites.root() + "/Y/d.URL"});
+    const CliResult two = runCli({QStringLiteral("list"), favorites.root() + "/Z/c.URL",
+                                  favorites.root() + "/Y", favorites.root() + "/Y/d.URL"});
     QStringList titles;
     for (const QByteArray& line : two.out.split('\n'))
         if (!line.isEmpty())
@@ -148,9 +153,10 @@ TEST_F(ListCommand, FiltersByStatusTextAndTakesSingleFiles)
     // A file named twice is listed once.
     EXPECT_EQ(titles.join(' '), QStringLiteral("c d e"));
 
-    EXPECT_EQ(runCli({QStringLiteral("list"), favorites.root(), QStringLiteral("--format"), QStringLiteral("xml")})
-                  .exitCode,
-              2);
+    EXPECT_EQ(
+        runCli({QStringLiteral("list"), favorites.root(), QStringLiteral("--format"), QStringLiteral("xml")})
+            .exitCode,
+        2);
 }
 
 } // namespace

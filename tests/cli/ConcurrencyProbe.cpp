@@ -47,7 +47,10 @@ ConcurrencyProbe::~ConcurrencyProbe()
 
 QString ConcurrencyProbe::url(int address, const QString& name) const
 {
-    return QStringLiteral("http://127.0.0.%1:%2/%3").arg(address + 1).arg(m_ports[std::size_t(address)]).arg(name);
+    return QStringLiteral("http://127.0.0.%1:%2/%3")
+        .arg(address + 1)
+        .arg(m_ports[std::size_t(address)])
+        .arg(name);
 }
 
 int ConcurrencyProbe::mostAtOnce(int address) const
@@ -93,7 +96,8 @@ void ConcurrencyProbe::serve(int fd, int address)
     ++m_requests;
     {
         const std::lock_guard lock(m_mutex);
-        m_most[std::size_t(address)] = std::max(m_most[std::size_t(address)], ++m_active[std::size_t(address)]);
+        m_most[std::size_t(address)] =
+            std::max(m_most[std::size_t(address)], ++m_active[std::size_t(address)]);
         m_mostInAll = std::max(m_mostInAll, ++m_activeInAll);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(m_holdMs));
@@ -103,7 +107,8 @@ void ConcurrencyProbe::serve(int fd, int address)
         --m_active[std::size_t(address)];
         --m_activeInAll;
     }
-    static const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\npage";
+    static const QByteArray answer =
+        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\npage";
     ::send(fd, answer.constData(), std::size_t(answer.size()), MSG_NOSIGNAL);
     ::close(fd);
 }
