@@ -11,6 +11,8 @@ PACKAGES=(
   fonts-ipafont-gothic
   tinyproxy openssl
   xvfb xauth
+  desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file
 )
 if [ "${LINTORA_EXTRA_PACKAGES:-}" != "" ]; then
   # shellcheck disable=SC2206

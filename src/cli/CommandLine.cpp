@@ -3,11 +3,9 @@
 #include "cli/CheckCommand.h"
 #include "cli/ListCommand.h"
 
-#include <QCommandLineOption>
+#include "app/ProgramInfo.h"
 
-#ifndef LINTORA_VERSION
-#define LINTORA_VERSION "unknown"
-#endif
+#include <QCommandLineOption>
 
 namespace lintora {
 
@@ -92,7 +90,7 @@ int runCommandLine(const QStringList& arguments, CommandOutput& io)
     const QString first = arguments.value(1);
     if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
         io.print(
-            QStringLiteral("%1 %2\n").arg(QLatin1String(CliProgramName), QLatin1String(LINTORA_VERSION)));
+            QStringLiteral("%1 %2\n").arg(QLatin1String(CliProgramName), QLatin1String(programVersion)));
         return ExitCode::Success;
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {

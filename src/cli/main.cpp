@@ -1,4 +1,5 @@
 // lintoradesk-cli: the command-line companion of LintoraDesk.
+#include "app/ProgramInfo.h"
 #include "cli/CommandLine.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The settings file is found by the application's name, as the program finds it.
     QCoreApplication::setApplicationName(QStringLiteral("LintoraDesk"));
+    QCoreApplication::setApplicationVersion(QLatin1String(lintora::programVersion));
 
     QFile out;
     QFile err;

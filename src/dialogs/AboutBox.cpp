@@ -1,5 +1,6 @@
 #include "dialogs/AboutBox.h"
 
+#include "app/ProgramInfo.h"
 #include "platform/UrlOpener.h"
 
 #include <QLabel>
@@ -46,7 +47,8 @@ TForm4::TForm4(QWidget* mainWindow)
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lintora-32.png")));
 
     StaticText1 = staticText(QStringLiteral("LintoraDesk ブックマーク管理ツール"), this, 56, 16, 223, 16);
-    StaticText2 = staticText(QStringLiteral("Version 1.0.0"), this, 120, 32, 69, 16);
+    StaticText2 =
+        staticText(QStringLiteral("Version ") + QLatin1String(programVersion), this, 120, 32, 69, 16);
     StaticText3 =
         staticText(QStringLiteral("(C) 2026 LintoraDesk 開発者"), this, 80, 48, 166, 16);
     StaticText4 = staticText(QStringLiteral("サポート情報"), this, 24, 72, 71, 16);

@@ -68,9 +68,10 @@ private:
 QIcon programIcon()
 {
     initLintoraResources();
+    // The same renderings the desktop's icon theme gets, so the window and its menu entry match.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/lintora-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/lintora-16.png"), QSize(16, 16));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/lintora-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -1,5 +1,6 @@
 #include "ModalSteps.h"
 
+#include "app/ProgramInfo.h"
 #include "dialogs/AboutBox.h"
 #include "platform/UrlOpener.h"
 
@@ -27,7 +28,8 @@ TEST_F(AboutBoxTest, ShowsIconNameVersionCopyrightAndTheSupportAddressAsALink)
     ASSERT_FALSE(box.Image1->pixmap().isNull());
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(32, 32));
     EXPECT_EQ(box.StaticText1->text(), QStringLiteral("LintoraDesk ブックマーク管理ツール"));
-    EXPECT_EQ(box.StaticText2->text(), QStringLiteral("Version 1.0.0"));
+    // The project's version, the one --version prints.
+    EXPECT_EQ(box.StaticText2->text(), QStringLiteral("Version %1").arg(QLatin1String(programVersion)));
     EXPECT_EQ(box.StaticText3->text(), QStringLiteral("(C) 2026 LintoraDesk 開発者"));
     EXPECT_EQ(box.StaticText4->text(), QStringLiteral("サポート情報"));
     EXPECT_EQ(box.StaticText5->text(), QStringLiteral("https://lintora.example.org/"));
