@@ -89,8 +89,7 @@ int runCommandLine(const QStringList& arguments, CommandOutput& io)
 {
     const QString first = arguments.value(1);
     if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
-        io.print(
-            QStringLiteral("%1 %2\n").arg(QLatin1String(CliProgramName), QLatin1String(programVersion)));
+        io.print(QStringLiteral("%1 %2\n").arg(QLatin1String(CliProgramName), QLatin1String(programVersion)));
         return ExitCode::Success;
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {

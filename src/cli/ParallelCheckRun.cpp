@@ -100,12 +100,11 @@ void ParallelCheckRun::run(const QStringList& paths, const std::vector<Job>& job
     if (m_interrupted.load())
         shared.queue->close();
 
-    const auto deliver = [this, &shared](Finished&& result) {
-        {
-            const std::lock_guard lock(shared.mutex);
-            shared.finished.push_back(std::move(result));
-        }
-        wake();
+    // Results wait for the run's next tick: waking its thread for each of hundreds of checks a
+    // second would only take turns from the checks.
+    const auto deliver = [&shared](Finished&& result) {
+        const std::lock_guard lock(shared.mutex);
+        shared.finished.push_back(std::move(result));
     };
     const auto leave = [this, &shared] {
         {
@@ -122,10 +121,8 @@ void ParallelCheckRun::run(const QStringList& paths, const std::vector<Job>& job
             // The host is free again once its answer is in; the write is no traffic.
             shared.queue->finished(job->host);
             // A check that the interrupt reached, cancelled or not, writes nothing and is not reported.
-            if (m_interrupted.load()) {
-                wake();
+            if (m_interrupted.load())
                 continue;
-            }
             if (!m_options.writeResults) {
                 deliver(std::move(result));
                 continue;

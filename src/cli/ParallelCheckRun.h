@@ -48,8 +48,8 @@ public:
     // Checks the bookmarks of jobs, in their order as far as the host limit allows, and returns
     // when all have finished or an interrupt has ended the run. Calls onFinished on the calling
     // thread for each check that finished and whose result was stored (or, in a dry run, would have
-    // been), in the order they finish; onTick at least every tickMs. A signalFd (a signalfd) that
-    // becomes readable interrupts the run; -1 for none.
+    // been), in the order they finish, a tick's worth at a time; onTick at least every tickMs. A signalFd (a
+    // signalfd) that becomes readable interrupts the run; -1 for none.
     void run(const QStringList& paths, const std::vector<Job>& jobs, int hostCount,
              const std::function<void(Finished&)>& onFinished, const std::function<void()>& onTick,
              int tickMs, int signalFd = -1);
