@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   fonts-ipafont-gothic
   tinyproxy openssl
+  qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file
