@@ -8,8 +8,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev googletest
   libcurl4-openssl-dev
+  libxml2-dev
   fonts-ipafont-gothic
   tinyproxy openssl
+  qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file

@@ -3,6 +3,7 @@
 #include "app/ProgramInfo.h"
 #include "platform/UrlOpener.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -90,9 +91,20 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     return FixedDialog::eventFilter(watched, event);
 }
 
+void TForm4::keyPressEvent(QKeyEvent* event)
+{
+    // The box has an OK button and no cancel button: Esc, which a dialog takes for cancel, does
+    // nothing here. Enter, OK and the close box close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    FixedDialog::keyPressEvent(event);
+}
+
 void TForm4::StaticText5Click()
 {
-    // Whether the browser could be started is not looked at; the box stays open.
+    // The box stays open; an address the desktop cannot open is said over it.
     openInBrowser(supportAddress());
 }
 

@@ -137,6 +137,10 @@ void TForm1::CreateControls()
         lined->setParent(TreeView1);
         TreeView1->setStyle(lined);
     }
+    // Deep folders keep their labels whole: the column is as wide as the widest label, and the tree
+    // scrolls sideways when that is wider than the pane.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TForm1::TreeView1SelectionChanged);
 
@@ -158,7 +162,12 @@ void TForm1::CreateControls()
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     connect(header, &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
-    connect(ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { ListView1DblClick(); });
+    // The action runs once the view has finished with the double-click: the view then has dropped the
+    // rename that the first click on a selected title started. Run at once, the information dialog's
+    // event loop would let that rename begin behind the dialog.
+    connect(
+        ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { ListView1DblClick(); },
+        Qt::QueuedConnection);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView1SelectItem);
 
@@ -175,13 +184,17 @@ void TForm1::CreateControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(22);
+    // The designed widths are the panels' least: a count such as "1000000 / 1000000" widens its
+    // panel rather than being cut off.
     StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setFixedWidth(100);
+    StatusPanel1->setMinimumWidth(100);
     StatusPanel1->setAlignment(Qt::AlignCenter);
     StatusPanel2 = new QLabel(StatusBar1);
-    StatusPanel2->setFixedWidth(50);
-    for (QLabel* panel : {StatusPanel1, StatusPanel2})
+    StatusPanel2->setMinimumWidth(50);
+    for (QLabel* panel : {StatusPanel1, StatusPanel2}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0); // a widened panel's text keeps off its frame
+    }
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2);
     setStatusBar(StatusBar1);
@@ -210,6 +223,7 @@ void TForm1::CreateMenu()
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     S1 = addItem(file, "S1", QStringLiteral("設定(&S)"), {}, &TForm1::S1Click);
+    CreateExchangeItems(file);
     file->addSeparator();
     Close1 = addItem(file, "Close1", QStringLiteral("閉じる(&C)"), {}, &TForm1::Close1Click);
 

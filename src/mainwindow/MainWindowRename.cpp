@@ -27,6 +27,13 @@ const QString& cannotRenameText()
     return text;
 }
 
+// A name beginning with "." is hidden here, and the folder scan leaves hidden files and folders out:
+// a bookmark or folder renamed so (an empty title makes ".URL") would vanish from the program.
+bool staysListed(const QString& name)
+{
+    return !name.startsWith(QLatin1Char('.'));
+}
+
 // Hands a finished label edit to the window before the label changes, so that a refused rename
 // leaves the old label in place.
 class FolderLabelDelegate : public QStyledItemDelegate
@@ -110,7 +117,7 @@ void TForm1::ListView1Edited(int row, QString& S)
         bool renamed = false;
         if (keptAsShown) {
             renamed = fileExists(P);
-        } else if (isPlainName(name)) {
+        } else if (isPlainName(name) && staysListed(name)) {
             // Confirming the title unchanged renames the file onto itself, which the file system
             // allows; only the never-replace rename would call it a clash.
             renamed = newPath == P ? fileExists(P) : record.Rename(newPath);
@@ -144,7 +151,7 @@ void TForm1::TreeView1Edited(QTreeWidgetItem* node, QString& S)
         if (keptAsShown)
             renamed = directoryExists(oldPath);
         // A typed "/", "." or ".." would move the folder or name another one: refused.
-        else if (isPlainName(S))
+        else if (isPlainName(S) && staysListed(S))
             renamed = newPath == oldPath ? directoryExists(oldPath) : renameNoReplace(oldPath, newPath);
         if (!renamed) {
             messages().inform(cannotRenameText());

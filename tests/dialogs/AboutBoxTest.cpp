@@ -2,6 +2,7 @@
 
 #include "app/ProgramInfo.h"
 #include "dialogs/AboutBox.h"
+#include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 
 #include <QLabel>
@@ -68,6 +69,36 @@ TEST_F(AboutBoxTest, OkEnterAndCloseBoxCloseTheBoxAndOpenNothing)
         EXPECT_FALSE(box.isVisible());
     }
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(AboutBoxTest, AnAddressTheDesktopCannotOpenIsSaidAndTheBoxStaysOpen)
+{
+    RecordingMessageService messages;
+    MessageService::setInstance(&messages);
+    opener.succeeds = false;
+    bool openAfterClick = false;
+    whileShown(box, [&] {
+        QTest::mouseClick(box.StaticText5, Qt::LeftButton);
+        openAfterClick = box.isVisible();
+        box.Button1->click();
+    });
+    box.exec();
+    MessageService::setInstance(nullptr);
+    EXPECT_TRUE(openAfterClick);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("https://lintora.example.org/ を開けません")});
+}
+
+TEST_F(AboutBoxTest, EscLeavesTheBoxOpen)
+{
+    bool openAfterEsc = false;
+    whileShown(box, [&] {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QTest::keyClick(box.Button1, Qt::Key_Escape); // also with the focus on the OK button
+        openAfterEsc = box.isVisible();
+        box.Button1->click();
+    });
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_TRUE(openAfterEsc);
 }
 
 } // namespace
