@@ -23,8 +23,8 @@ void readTimes(const QString& path, BookmarkHtmlEntry& entry)
     struct statx st
     {
     };
-    if (::statx(AT_FDCWD, encodeFileName(path).constData(), AT_STATX_SYNC_AS_STAT,
-                STATX_MTIME | STATX_BTIME, &st) != 0)
+    if (::statx(AT_FDCWD, encodeFileName(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME,
+                &st) != 0)
         return;
     entry.lastModified = st.stx_mtime.tv_sec;
     entry.addDate = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec < st.stx_mtime.tv_sec
