@@ -196,10 +196,12 @@ int main(int argc, char** argv)
                          qlonglong(mixed.tree().shortcuts.size()));
             return 1;
         }
+        // The first window's tree has been rebuilt since: its top node is taken anew.
+        const auto utf8FillNow = [&] { window.TreeView1Change(window.TopNode(0)); };
         double utf8Floor = 1e300, utf8Fill = 1e300, mixedFloor = 1e300, mixedFillMs = 1e300;
         for (int i = 0; i < rounds; ++i) {
             utf8Floor = std::min(utf8Floor, timeOf(std::ref(floorPass)));
-            utf8Fill = std::min(utf8Fill, timeOf(fill));
+            utf8Fill = std::min(utf8Fill, timeOf(utf8FillNow));
             mixedFloor = std::min(mixedFloor, timeOf(std::ref(mixedFloorPass)));
             mixedFillMs = std::min(mixedFillMs, timeOf(mixedFill));
         }
