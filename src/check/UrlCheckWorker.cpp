@@ -10,7 +10,7 @@ TCheckURL::TCheckURL(const QString& path, const AppSettings& settings, int timeo
 {
     Http = std::make_unique<HttpClient>();
     configureCheckClient(*Http, connectionFromSettings(settings, timeoutMs, caFile));
-    BMFile = std::make_unique<TBMFile>(path);
+    BMFile = std::make_unique<TBMFile>(path, settings.FavoritesFolder);
     Status = CheckStatusCode::NotChecked;
     m_thread = std::thread([this] { Execute(); });
 }

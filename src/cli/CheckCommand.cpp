@@ -267,6 +267,11 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     const std::optional<QStringList> paths = collectBookmarkPaths(pathArguments, settings, Name, io);
     if (!paths)
         return ExitCode::Failure;
+    // The folder the files were found below: the settings' favorites folder, or the one folder given.
+    if (pathArguments.isEmpty())
+        options.favoritesFolder = settings.settings.FavoritesFolder;
+    else if (pathArguments.size() == 1 && directoryExists(absoluteCleanPath(pathArguments.first())))
+        options.favoritesFolder = absoluteCleanPath(pathArguments.first());
 
     // Which bookmarks to check, and the host of each: one read of every file, a block of files at a
     // time on a few threads, so that only a block's host names are ever held besides the paths.

@@ -116,7 +116,7 @@ void ParallelCheckRun::run(const QStringList& paths, const std::vector<Job>& job
 
     const auto checkLoop = [this, &paths, &shared, &deliver, &leave](HttpClient& http) {
         while (const std::optional<HostLimitedQueue::Job> job = shared.queue->take()) {
-            auto record = std::make_unique<TBMFile>(paths[job->item]);
+            auto record = std::make_unique<TBMFile>(paths[job->item], m_options.favoritesFolder);
             Finished result{job->item, checkBookmark(http, *record), QString()};
             // The host is free again once its answer is in; the write is no traffic.
             shared.queue->finished(job->host);

@@ -24,6 +24,9 @@ public:
         int perHost = 2;
         CheckConnection connection;
         bool writeResults = true; // false: check and report, write nothing
+        // The folder the bookmarks were read below, when there is one: a write never passes
+        // through a folder of it that has become a link (see TBMFile).
+        QString favoritesFolder;
     };
 
     // One bookmark to check: its shortcut file's path and the index of its URL's host (0: none).

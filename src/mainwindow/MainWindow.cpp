@@ -568,7 +568,7 @@ void TForm1::N7Click()
         if (row < 0)
             return;
         const QString path = ListModel->path(row);
-        TBMFile record(path);
+        TBMFile record(path, Settings.FavoritesFolder);
         Form2->Edit1->setText(record.GetURL());
         Form2->Edit2->setText(record.GetComment());
         if (Form2->exec() != QDialog::Accepted)

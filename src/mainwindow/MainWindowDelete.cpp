@@ -7,7 +7,6 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
-#include <QHash>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -22,29 +21,13 @@ namespace {
 QStringList reachedThroughLinks(const QString& root, QStringList& paths)
 {
     QStringList refused;
-    if (root.isEmpty())
-        return refused;
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    QHash<QString, bool> checked; // folder → reached without a link
-    const auto folderIsSound = [&](const QString& folder, auto&& self) -> bool {
-        if (folder.size() <= root.size())
-            return true;
-        const auto known = checked.constFind(folder);
-        if (known != checked.constEnd())
-            return *known;
-        const QString parent = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-        const bool sound = self(parent, self) && isRealDirectory(folder);
-        checked.insert(folder, sound);
-        return sound;
-    };
     QStringList kept;
     kept.reserve(paths.size());
     for (const QString& path : std::as_const(paths)) {
-        const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
-        if (path.startsWith(prefix) && !folderIsSound(parent, folderIsSound))
-            refused.append(path);
-        else
+        if (reachedWithoutLinks(root, path))
             kept.append(path);
+        else
+            refused.append(path);
     }
     paths = kept;
     return refused;

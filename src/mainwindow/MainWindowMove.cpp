@@ -71,7 +71,7 @@ void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
             // Every row selected at the drop is tried, one failure does not stop the others.
             for (const QString& from : SelectedPaths()) {
                 const QString name = fileNameOf(from);
-                if (!renameNoReplace(from, joinPath(target, name)))
+                if (!renameNoReplace(from, joinPath(target, name), Settings.FavoritesFolder))
                     messages().inform(withoutExtension(displayFileName(name)) + CannotMoveTail);
             }
             QStringList L;
@@ -87,7 +87,8 @@ void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
                 messages().inform(label + CannotMoveTail);
                 return;
             }
-            if (renameNoReplace(NodePath(dragged), joinPath(target, FolderTreeWidget::folderName(dragged))))
+            if (renameNoReplace(NodePath(dragged), joinPath(target, FolderTreeWidget::folderName(dragged)),
+                                Settings.FavoritesFolder))
                 BuildFolderTree();
             else
                 messages().inform(label + CannotMoveTail);

@@ -107,7 +107,7 @@ void TForm1::ListView1Edited(int row, QString& S)
     QString label = caption; // what the row shows afterwards
     runCommand([&] {
         const QString P = ListModel->path(row);
-        TBMFile record(P);
+        TBMFile record(P, Settings.FavoritesFolder);
         // The folder stays the file's own: a typed "/" must not move the bookmark elsewhere.
         const QString name = S + QStringLiteral(".URL");
         const QString newPath = joinPath(P.left(P.lastIndexOf(QLatin1Char('/'))), name);
@@ -152,7 +152,7 @@ void TForm1::TreeView1Edited(QTreeWidgetItem* node, QString& S)
             renamed = directoryExists(oldPath);
         // A typed "/", "." or ".." would move the folder or name another one: refused.
         else if (isPlainName(S) && staysListed(S))
-            renamed = newPath == oldPath ? directoryExists(oldPath) : renameNoReplace(oldPath, newPath);
+            renamed = newPath == oldPath ? directoryExists(oldPath) : renameNoReplace(oldPath, newPath, Settings.FavoritesFolder);
         if (!renamed) {
             messages().inform(cannotRenameText());
             return;

@@ -3,6 +3,7 @@
 #include "platform/FileName.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -271,49 +272,134 @@ bool movesIntoOwnSubtree(const QByteArray& from, const QByteArray& to)
     return targetParent == source || targetParent.startsWith(source + '/') || source == "/";
 }
 
-bool exists(const QByteArray& path)
+} // namespace
+
+namespace {
+
+// Closes a file descriptor on every way out.
+struct FdCloser
 {
-    struct stat st
+    int fd;
+    ~FdCloser()
     {
-    };
-    return ::lstat(path.constData(), &st) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void reset(int other)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = other;
+    }
+};
+
+constexpr int FolderHandleFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// The folder part and the last name of a path; false when there is no usable last name.
+bool splitLastName(const QString& path, QString& folder, QByteArray& name)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    name = encodeFileName(path.mid(slash + 1));
+    return !name.isEmpty() && name != "." && name != "..";
 }
 
 } // namespace
 
-bool renameNoReplace(const QString& from, const QString& to)
+int openFolderBelow(const QString& root, const QString& path)
 {
-    if (from.isEmpty() || to.isEmpty())
+    const QByteArray folder = encodeFileName(path);
+    if (folder.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    QByteArray top = encodeFileName(root);
+    while (top.size() > 1 && top.endsWith('/'))
+        top.chop(1);
+    const QByteArray prefix = top.endsWith('/') ? top : top + '/';
+    if (top.isEmpty() || !folder.startsWith(prefix))
+        return ::open(folder.constData(), FolderHandleFlags);
+    int fd = ::open(top.constData(), FolderHandleFlags);
+    if (fd < 0)
+        return -1;
+    for (const QByteArray& part : folder.mid(prefix.size()).split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            // The program's paths are clean: a way back up is no path it read.
+            ::close(fd);
+            errno = EACCES;
+            return -1;
+        }
+        const int next = ::openat(fd, part.constData(), FolderHandleFlags | O_NOFOLLOW);
+        const int error = errno;
+        ::close(fd);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        fd = next;
+    }
+    return fd;
+}
+
+bool reachedWithoutLinks(const QString& root, const QString& path)
+{
+    QString folder;
+    QByteArray name;
+    splitLastName(path, folder, name);
+    QByteArray top = encodeFileName(root);
+    while (top.size() > 1 && top.endsWith('/'))
+        top.chop(1);
+    if (top.isEmpty() || !encodeFileName(path).startsWith(top.endsWith('/') ? top : top + '/'))
+        return true;
+    FdCloser dir{openFolderBelow(root, folder)};
+    return dir.fd >= 0;
+}
+
+bool renameNoReplace(const QString& from, const QString& to, const QString& root)
+{
+    QString fromFolder;
+    QString toFolder;
+    QByteArray f;
+    QByteArray t;
+    if (from.isEmpty() || to.isEmpty() || !splitLastName(from, fromFolder, f) || !splitLastName(to, toFolder, t))
         return false;
-    const QByteArray f = encodeFileName(from);
-    const QByteArray t = encodeFileName(to);
+    // Both folders are held open from here on: a link put in place of one of them later changes
+    // nothing about where the entry goes.
+    FdCloser fromDir{openFolderBelow(root, fromFolder)};
+    if (fromDir.fd < 0)
+        return false;
+    FdCloser toDir{openFolderBelow(root, toFolder)};
+    if (toDir.fd < 0)
+        return false;
     struct stat st
     {
     };
-    if (::lstat(f.constData(), &st) != 0)
+    if (::fstatat(fromDir.fd, f.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const bool isFolder = S_ISDIR(st.st_mode);
-    if (isFolder && movesIntoOwnSubtree(f, t))
+    if (isFolder && movesIntoOwnSubtree(encodeFileName(from), encodeFileName(to)))
         return false;
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromDir.fd, f.constData(), toDir.fd, t.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
     // The file system cannot rename without replacing.
     if (!isFolder) {
-        if (::link(f.constData(), t.constData()) == 0) {
-            if (::unlink(f.constData()) == 0)
+        if (::linkat(fromDir.fd, f.constData(), toDir.fd, t.constData(), 0) == 0) {
+            if (::unlinkat(fromDir.fd, f.constData(), 0) == 0)
                 return true;
-            ::unlink(t.constData());
+            ::unlinkat(toDir.fd, t.constData(), 0);
             return false;
         }
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
             return false; // EEXIST among them
     }
     // No hard links either: check, then rename (the only way left on such a file system).
-    if (exists(t))
+    if (::fstatat(toDir.fd, t.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return false;
-    return ::rename(f.constData(), t.constData()) == 0;
+    return ::renameat(fromDir.fd, f.constData(), toDir.fd, t.constData()) == 0;
 }
 
 bool isRealDirectory(const QString& path)
@@ -322,6 +408,14 @@ bool isRealDirectory(const QString& path)
     {
     };
     return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isSymbolicLink(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 int lookupError(const QString& path)
@@ -505,78 +599,212 @@ QByteArray resolveLinks(const QByteArray& path)
 
 } // namespace
 
-WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode)
+namespace {
+
+std::function<void()>& beforeExchangeHook()
 {
-    const QByteArray given = encodeFileName(path);
-    if (given.isEmpty())
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The new content's file before it is put in place. Unnamed (O_TMPFILE) until name is set.
+struct Temporary
+{
+    int fd = -1;
+    QByteArray name;
+};
+
+QByteArray randomTemporaryName()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = QByteArrayLiteral(".lintora-");
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// A temporary file in the folder dirFd. A write killed before its temporary is named leaves nothing
+// behind; only a file system without O_TMPFILE gets a named one from the start.
+bool makeTemporary(int dirFd, Temporary& temporary)
+{
+    temporary.fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (temporary.fd >= 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = randomTemporaryName();
+        temporary.fd =
+            ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (temporary.fd >= 0) {
+            temporary.name = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Gives an unnamed temporary a free name in the folder dirFd.
+bool nameTemporary(int dirFd, Temporary& temporary)
+{
+    if (!temporary.name.isEmpty())
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temporary.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = randomTemporaryName();
+        if (::linkat(AT_FDCWD, self.constData(), dirFd, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary.name = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary's name, only while that name still holds the temporary itself.
+void discardTemporary(int dirFd, const Temporary& temporary)
+{
+    if (temporary.name.isEmpty())
+        return;
+    struct stat mine
+    {
+    };
+    struct stat there
+    {
+    };
+    if (::fstat(temporary.fd, &mine) == 0 &&
+        ::fstatat(dirFd, temporary.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, there))
+        ::unlinkat(dirFd, temporary.name.constData(), 0);
+}
+
+} // namespace
+
+void setBeforeExchangeHookForTesting(std::function<void()> hook)
+{
+    beforeExchangeHook() = std::move(hook);
+}
+
+WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode, const WriteScope& scope)
+{
+    QString folder;
+    QByteArray name;
+    if (path.isEmpty() || !splitLastName(path, folder, name))
         throwWriteError(path);
-    // Write through a link to its target, so that a linked shortcut stays a link.
-    const QByteArray target = resolveLinks(given);
-    if (target.isEmpty())
+    // The folder is held open from here on, reached without links below the favorites folder.
+    FdCloser dir{openFolderBelow(scope.root, folder)};
+    if (dir.fd < 0)
         throwWriteError(path);
 
     struct stat st
     {
     };
-    if (::lstat(target.constData(), &st) != 0) {
+    bool found = ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found && S_ISLNK(st.st_mode) && scope.throughLink) {
+        // Write through a link to its target, so that a linked shortcut stays a link.
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlinkat(dir.fd, name.constData(), buffer, sizeof buffer - 1);
+        if (n <= 0)
+            throwWriteError(path);
+        const QByteArray hop(buffer, n);
+        const QByteArray target = resolveLinks(hop.startsWith('/') ? hop : encodeFileName(folder) + '/' + hop);
+        const qsizetype slash = target.lastIndexOf('/');
+        if (target.isEmpty() || slash < 0)
+            throwWriteError(path);
+        name = target.mid(slash + 1);
+        if (name.isEmpty())
+            throwWriteError(path);
+        dir.reset(::open(parentOf(target).constData(), FolderHandleFlags));
+        if (dir.fd < 0)
+            throwWriteError(path);
+        found = ::fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    if (!found) {
         if (errno != ENOENT)
             throwWriteError(path);
         if (mode == WriteMode::ReplaceExisting)
             return WriteResult::TargetMissing;
         // A new file: nothing to protect, so it is written in place and removed again on failure.
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::openat(dir.fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             throwWriteError(path);
         const bool ok = writeAll(fd, content);
         if (::close(fd) != 0 || !ok) {
-            ::unlink(target.constData());
+            ::unlinkat(dir.fd, name.constData(), 0);
             throwWriteError(path);
         }
         return WriteResult::Written;
     }
+    // A link here is one that must not be followed (or one that names another link).
     if (!S_ISREG(st.st_mode))
         throwWriteError(path);
     // Permission bits decide, for root as for anyone: a file nobody may write is read-only.
-    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+    if ((st.st_mode & 0222) == 0 || ::faccessat(dir.fd, name.constData(), W_OK, AT_EACCESS) != 0)
         throwWriteError(path);
 
-    QByteArray temporary = parentOf(target) + "/.lintora-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    Temporary temporary;
+    if (!makeTemporary(dir.fd, temporary))
         throwWriteError(path);
-    bool ok = writeAll(fd, content) && ::fchmod(fd, st.st_mode & 07777) == 0;
+    FdCloser file{temporary.fd};
+    bool ok = writeAll(temporary.fd, content) && ::fchmod(temporary.fd, st.st_mode & 07777) == 0;
     if (ok && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
-        ok = ::fchown(fd, st.st_uid, st.st_gid) == 0;
-    if (::close(fd) != 0)
-        ok = false;
+        ok = ::fchown(temporary.fd, st.st_uid, st.st_gid) == 0;
     if (!ok) {
-        ::unlink(temporary.constData());
+        discardTemporary(dir.fd, temporary);
         throwWriteError(path);
     }
+    if (beforeExchangeHook())
+        beforeExchangeHook()();
+    if (!nameTemporary(dir.fd, temporary))
+        throwWriteError(path);
 
     if (mode == WriteMode::ReplaceExisting) {
         // Exchanging the two names fails when the original has gone, so a deleted shortcut is never
-        // brought back; afterwards the temporary name holds the old bytes.
-        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) ==
-            0) {
-            ::unlink(temporary.constData());
-            return WriteResult::Written;
-        }
-        if (errno == ENOENT) {
-            ::unlink(temporary.constData());
-            return WriteResult::TargetMissing;
-        }
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            ::unlink(temporary.constData());
+        // brought back; afterwards the temporary name holds what had the name.
+        if (::renameat2(dir.fd, temporary.name.constData(), dir.fd, name.constData(), RENAME_EXCHANGE) == 0) {
+            struct stat moved
+            {
+            };
+            if (::fstatat(dir.fd, temporary.name.constData(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameFile(moved, st)) {
+                ::unlinkat(dir.fd, temporary.name.constData(), 0);
+                return WriteResult::Written;
+            }
+            // Something else took the name after it was checked (a folder, another file): it goes
+            // back under its own name untouched, and the write is refused.
+            ::renameat2(dir.fd, temporary.name.constData(), dir.fd, name.constData(), RENAME_EXCHANGE);
+            discardTemporary(dir.fd, temporary);
             throwWriteError(path);
         }
-        if (!exists(target)) {
-            ::unlink(temporary.constData());
+        const int error = errno;
+        if (error == ENOENT) {
+            discardTemporary(dir.fd, temporary);
+            return WriteResult::TargetMissing;
+        }
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
+            discardTemporary(dir.fd, temporary);
+            throwWriteError(path);
+        }
+        struct stat now
+        {
+        };
+        if (::fstatat(dir.fd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            discardTemporary(dir.fd, temporary);
             return WriteResult::TargetMissing;
         }
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
+    // A rename never puts a file over a folder, so nothing is hidden here either.
+    if (::renameat(dir.fd, temporary.name.constData(), dir.fd, name.constData()) != 0) {
+        discardTemporary(dir.fd, temporary);
         throwWriteError(path);
     }
     return WriteResult::Written;

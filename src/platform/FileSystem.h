@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -58,6 +59,8 @@ bool fileExists(const QString& path);
 bool directoryExists(const QString& path);
 // A real directory is at path: a symbolic link, wherever it points, is none.
 bool isRealDirectory(const QString& path);
+// A symbolic link is at path itself, wherever it points.
+bool isSymbolicLink(const QString& path);
 // 0 when path can be looked up (stat), else the errno that says why not.
 int lookupError(const QString& path);
 
@@ -69,10 +72,23 @@ bool listBrowsableFolderNames(const QString& folder, QStringList& names);
 // "..", no doubled or trailing "/". Links are not resolved.
 QString absoluteCleanPath(const QString& path);
 
+// Opens the folder at path for the *at system calls. When root is given and path lies below it, the
+// folders from root down to path are opened one by one without following a symbolic link: a folder
+// of the tree that has been replaced by a link since it was read is never entered, so nothing
+// reaches outside the tree through it (-1, errno ELOOP or ENOTDIR). root itself, and any folder not
+// below root, is opened as it is. -1 when the folder cannot be opened; the caller closes the result.
+int openFolderBelow(const QString& root, const QString& path);
+
+// True when the folder holding path is reached from root through real folders only, none of them a
+// link (false too when it cannot be reached at all). Always true for a path that is not below root,
+// or for an empty root.
+bool reachedWithoutLinks(const QString& root, const QString& path);
+
 // Renames or moves a file or folder, never replacing an existing target. False when the target
 // exists, the source is missing, a folder would move into its own subtree, or the file system
-// refuses.
-bool renameNoReplace(const QString& from, const QString& to);
+// refuses. With root given, false too when the folder part of either path below root passes
+// through a symbolic link (see openFolderBelow).
+bool renameNoReplace(const QString& from, const QString& to, const QString& root = QString());
 
 // A name that a rename may give: not empty of meaning for a path ("." or ".."), and without "/".
 bool isPlainName(const QString& name);
@@ -105,12 +121,32 @@ bool makeFolders(const QString& path);
 // Reads a whole file. Returns false when it cannot be opened.
 bool readWholeFile(const QString& path, QByteArray& content);
 
-// Replaces a file's content as a whole: a temporary file beside it, then a rename over the
-// original, keeping its permission bits. A file whose permission bits grant no write is refused,
+// Where a write may go.
+struct WriteScope
+{
+    // The favorites folder when the file lies in it: the folders between it and the file must be
+    // real folders (see openFolderBelow), else the write is refused. Empty: not checked.
+    QString root;
+    // A symbolic link at the file's own name is written through to the file it names (a shortcut
+    // that was opened as a link). When false a link there refuses the write: the name was a plain
+    // file when it was read, and its replacement must not send the bytes elsewhere.
+    bool throughLink = true;
+};
+
+// Replaces a file's content as a whole: an unnamed temporary file beside it (O_TMPFILE, or a named
+// ".lintora-XXXXXX" where the file system has none), named only just before it is exchanged with
+// the original, keeping its permission bits. Whatever leaves the name in the exchange must be the
+// file that was checked; anything else (a folder or file put at the name meanwhile) is swapped
+// back and the write is refused. A file whose permission bits grant no write is refused,
 // even for root. On any failure the original stays byte for byte as it was and WriteError is
 // thrown with the message "<path> に書き込めません". In ReplaceExisting mode a file that has vanished
 // is not re-created: the result is TargetMissing and nothing is written.
-WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode);
+WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode,
+                            const WriteScope& scope = WriteScope());
+
+// For tests: runs inside writeFileSafely of an existing file once the new content is written, before
+// the temporary gets a name and is exchanged with the original. Empty: nothing runs.
+void setBeforeExchangeHookForTesting(std::function<void()> hook);
 
 // Removes files and folders (with their whole subtrees) permanently. Symbolic links are removed as
 // links, never followed. Returns the paths that could not be removed completely.

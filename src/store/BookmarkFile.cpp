@@ -114,10 +114,18 @@ QString shownTitleOfPath(const QString& path)
     return displayFileName(titleOfPath(path));
 }
 
-TBMFile::TBMFile(const QString& path) : m_filePath(path)
+TBMFile::TBMFile(const QString& path, const QString& favoritesFolder) : m_filePath(path)
 {
+    m_scope.root = favoritesFolder;
+    m_scope.throughLink = isSymbolicLink(path);
     if (fileExists(path))
-        Ini = std::make_unique<IniFile>(path, WriteMode::ReplaceExisting);
+        openIni();
+}
+
+void TBMFile::openIni()
+{
+    Ini = std::make_unique<IniFile>(m_filePath, WriteMode::ReplaceExisting);
+    Ini->setWriteScope(m_scope);
 }
 
 TBMFile::~TBMFile()
@@ -140,12 +148,13 @@ bool TBMFile::Rename(const QString& newPath)
 {
     if (!fileExists(m_filePath))
         return false;
-    if (!renameNoReplace(m_filePath, newPath))
+    if (!renameNoReplace(m_filePath, newPath, m_scope.root))
         return false;
     if (Ini)
         Ini->flush();
+    // A rename moves a link as a link: the record stays opened on what it was opened on.
     m_filePath = newPath;
-    Ini = std::make_unique<IniFile>(newPath, WriteMode::ReplaceExisting);
+    openIni();
     return true;
 }
 
@@ -231,7 +240,7 @@ void TBMFile::SetCheckResult(TDateTime when, CheckStatus code, std::optional<dou
     content = ini::withValue(content, LintoraSection, StatusKey, QByteArray::number(code));
     if (responseSeconds)
         content = ini::withValue(content, LintoraSection, ResponseKey, ini::formatFloat(*responseSeconds));
-    writeFileSafely(m_filePath, content, WriteMode::ReplaceExisting);
+    writeFileSafely(m_filePath, content, WriteMode::ReplaceExisting, m_scope);
 }
 
 QString TBMFile::GetResponseText() const

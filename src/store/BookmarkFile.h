@@ -45,10 +45,15 @@ struct BookmarkCheckState
 // One Internet shortcut (.URL) file, opened on a path for one command, list fill or check. Nothing is
 // cached: getters read the file anew and setters write through at once. A record opened where no
 // file existed stays "missing" for its whole life: getters give empty values, setters write nothing.
+//
+// favoritesFolder, when the file lies in it, keeps every change inside: a rename or write whose
+// folder part below it passes through a symbolic link (a folder replaced by a link since the tree
+// was read) is refused. A write goes through a link at the file's own name only when the record was
+// opened on that link.
 class TBMFile
 {
 public:
-    explicit TBMFile(const QString& path);
+    explicit TBMFile(const QString& path, const QString& favoritesFolder = QString());
     ~TBMFile();
     TBMFile(const TBMFile&) = delete;
     TBMFile& operator=(const TBMFile&) = delete;
@@ -110,9 +115,11 @@ public:
 
 private:
     bool present() const; // Ini was opened and a file exists at FilePath now
+    void openIni();
 
     std::unique_ptr<IniFile> Ini;
     QString m_filePath;
+    WriteScope m_scope;
 };
 
 // Title of a shortcut path: the file name without its last extension.

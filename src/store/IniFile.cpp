@@ -592,7 +592,8 @@ void IniFile::writeRaw(const QString& section, const QString& key,
         content.clear();
     }
     const QByteArray value = valueFor(content);
-    writeFileSafely(m_path, ini::withValue(content, encodeCp932(section), encodeCp932(key), value), m_mode);
+    writeFileSafely(m_path, ini::withValue(content, encodeCp932(section), encodeCp932(key), value), m_mode,
+                    m_scope);
 }
 
 } // namespace lintora

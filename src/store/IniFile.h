@@ -73,6 +73,9 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // Where the writes may go (see writeFileSafely); by default anywhere the path leads.
+    void setWriteScope(const WriteScope& scope) { m_scope = scope; }
+
     // The file's bytes as they are now (empty when it cannot be read).
     QByteArray readContent() const;
 
@@ -104,6 +107,7 @@ private:
     QString m_path;
     WriteMode m_mode;
     IniTextEncoding m_encoding;
+    WriteScope m_scope;
 };
 
 } // namespace lintora
