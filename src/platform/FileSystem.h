@@ -80,8 +80,14 @@ enum class WriteMode {
 
 enum class WriteResult { Written, TargetMissing };
 
-// Reads a whole file. Returns false when it cannot be opened.
-bool readWholeFile(const QString& path, QByteArray& content);
+// The most of a file that a read takes. A shortcut or settings file is a few hundred bytes; a file
+// larger than this is not one the program wrote, and reading it whole could cost any amount of time
+// and memory.
+constexpr qsizetype MaxReadBytes = qsizetype(1) << 20;
+
+// Reads a regular file, at most its first MaxReadBytes. Returns false when it cannot be opened.
+// truncated, when given, tells whether the file holds more than was read.
+bool readWholeFile(const QString& path, QByteArray& content, bool* truncated = nullptr);
 
 // Replaces a file's content as a whole: a temporary file beside it, then a rename over the
 // original, keeping its permission bits. A file whose permission bits grant no write is refused,

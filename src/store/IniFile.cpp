@@ -554,7 +554,8 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
 void IniFile::writeRaw(const QString& section, const QString& key, const QByteArray& value)
 {
     QByteArray content;
-    if (!readWholeFile(m_path, content)) {
+    bool truncated = false;
+    if (!readWholeFile(m_path, content, &truncated)) {
         // Rewriting a file that exists but cannot be read would lose everything else in it.
         if (fileExists(m_path))
             throw WriteError(m_path, m_path + QStringLiteral(" に書き込めません"));
@@ -562,6 +563,9 @@ void IniFile::writeRaw(const QString& section, const QString& key, const QByteAr
             return;
         content.clear();
     }
+    // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
+    if (truncated)
+        throw WriteError(m_path, m_path + QStringLiteral(" に書き込めません"));
     writeFileSafely(m_path, ini::withValue(content, encodeCp932(section), encodeCp932(key), value), m_mode);
 }
 
