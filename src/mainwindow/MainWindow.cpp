@@ -10,6 +10,7 @@
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/InfoDialog.h"
 #include "mainwindow/ListSort.h"
+#include "mainwindow/WindowPlacement.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 
@@ -252,7 +253,9 @@ void TForm1::setVisible(bool visible)
 
 void TForm1::FormShow()
 {
-    ApplyLayout(m_settingsFile.readLayout(CurrentLayout()));
+    // Hand-edited or stale values must neither put the window out of reach nor make it enormous;
+    // what is applied here is what the end of the run saves.
+    ApplyLayout(fitLayoutToScreens(m_settingsFile.readLayout(CurrentLayout()), availableScreenAreas()));
     StatusPanel1->setText(QString());
     BuildFolderTree();
 }
