@@ -98,9 +98,11 @@ TForm1::TForm1(const SettingsFile& settingsFile) : m_settingsFile(settingsFile)
 
 TForm1::~TForm1()
 {
-    runCommand([this] { SaveSettings(); });
     // The controls outlive this class's part of the window (QWidget deletes them later): they must
-    // not call back into it while they go, and the dialogs must not outlive the settings they use.
+    // not call back into it while they go (an open title or label edit is committed when its editor
+    // is destroyed), and the dialogs must not outlive the settings they use.
+    DetachControlCallbacks();
+    runCommand([this] { SaveSettings(); });
     ListView1->selectionModel()->disconnect(this);
     ListView1->header()->disconnect(this);
     ListView1->disconnect(this);
