@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
     QFile huge(root + QStringLiteral("/huge.URL"));
-    if (!temp.isValid() || !write(root + QStringLiteral("/normal.URL"), "[InternetShortcut]\r\nURL=http://normal/\r\n") ||
+    if (!temp.isValid() ||
+        !write(root + QStringLiteral("/normal.URL"), "[InternetShortcut]\r\nURL=http://normal/\r\n") ||
         !huge.open(QIODevice::WriteOnly) || huge.write("[InternetShortcut]\r\nURL=http://huge/\r\n") <= 0 ||
         !huge.resize(gib << 30)) {
         std::fprintf(stderr, "cannot make the favorites folder\n");

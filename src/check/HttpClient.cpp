@@ -2,8 +2,8 @@
 
 #include <QStringDecoder>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
 #include <cstring>

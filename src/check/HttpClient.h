@@ -73,7 +73,8 @@ private:
     // One request, without following redirects. Returns the answer's status code and fills location,
     // or HostNotFound; raises HttpError when there is no answer.
     // The answer-length cap runs from checkStart, the start of the whole check.
-    int performOnce(const QByteArray& url, QByteArray& location, std::chrono::steady_clock::time_point checkStart);
+    int performOnce(const QByteArray& url, QByteArray& location,
+                    std::chrono::steady_clock::time_point checkStart);
 
     void* m_curl = nullptr; // CURL*, kept for the client's life
     std::atomic<bool> m_cancelRequested{false};

@@ -39,7 +39,8 @@ WindowLayout fitLayoutToScreens(const WindowLayout& layout, const QList<QRect>& 
 
     WindowLayout fitted = layout;
     fitted.width = clampToInt(layout.width, std::min(MinimumWindowSize.width(), area.width()), area.width());
-    fitted.height = clampToInt(layout.height, std::min(MinimumWindowSize.height(), area.height()), area.height());
+    fitted.height =
+        clampToInt(layout.height, std::min(MinimumWindowSize.height(), area.height()), area.height());
     fitted.left = clampToInt(layout.left, area.left(), qint64(area.left()) + area.width() - fitted.width);
     fitted.top = clampToInt(layout.top, area.top(), qint64(area.top()) + area.height() - fitted.height);
     fitted.treeWidth = clampToInt(layout.treeWidth, 0, fitted.width);

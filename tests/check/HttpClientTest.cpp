@@ -129,7 +129,8 @@ protected:
         server->on("/%93%FA%96%7B.html", S::status(200));
         server->on("/utf8-location", S::status(302, "Location: /\xE6\x97\xA5.html\r\n"));
         server->on("/%E6%97%A5.html", S::status(200));
-        server->on("/four-digits", S::reply("HTTP/1.0 2000 X\r\nContent-Type: text/html\r\n\r\n<html></html>"));
+        server->on("/four-digits",
+                   S::reply("HTTP/1.0 2000 X\r\nContent-Type: text/html\r\n\r\n<html></html>"));
         server->on("/four-digit-redirect", S::reply("HTTP/1.0 3020 X\r\nLocation: /ok\r\n\r\n<html></html>"));
         server->on("/two-digits", S::reply("HTTP/1.0 99 X\r\n\r\n<html></html>"));
     }
@@ -200,10 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"success:GET"},
                    200,
                    {"/sjis-location", "/%93%FA%96%7B.html"}},
-        AnswerCase{"Utf8Location", "/utf8-location", {"success:GET"}, 200, {"/utf8-location", "/%E6%97%A5.html"}},
+        AnswerCase{
+            "Utf8Location", "/utf8-location", {"success:GET"}, 200, {"/utf8-location", "/%E6%97%A5.html"}},
         // A code that is not of three digits is none a readable page has, and its number is unknown.
         AnswerCase{"FourDigitStatus", "/four-digits", {"failure:GET"}, -1, {"/four-digits"}},
-        AnswerCase{"FourDigitRedirectStatus", "/four-digit-redirect", {"failure:GET"}, -1, {"/four-digit-redirect"}},
+        AnswerCase{
+            "FourDigitRedirectStatus", "/four-digit-redirect", {"failure:GET"}, -1, {"/four-digit-redirect"}},
         AnswerCase{"TwoDigitStatus", "/two-digits", {"failure:GET"}, -1, {"/two-digits"}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
@@ -395,11 +398,12 @@ TEST(HttpClient, TheAnswerCapCoversTheWholeRedirectChain)
     TestHttpServer server;
     for (int hop = 1; hop <= 4; ++hop) {
         const QByteArray next = hop < 4 ? "/hop" + QByteArray::number(hop + 1) : QByteArray("/radio");
-        server.on("/hop" + QByteArray::number(hop), [next](TestHttpServer::Connection& c, const TestHttpServer::Request&) {
-            c.send("HTTP/1.0 302 Found\r\n");
-            if (c.pause(400))
-                c.send("Location: " + next + "\r\n\r\n");
-        });
+        server.on("/hop" + QByteArray::number(hop),
+                  [next](TestHttpServer::Connection& c, const TestHttpServer::Request&) {
+                      c.send("HTTP/1.0 302 Found\r\n");
+                      if (c.pause(400))
+                          c.send("Location: " + next + "\r\n\r\n");
+                  });
     }
     server.on("/radio", endlessBody(200, 10));
     HttpClient http;

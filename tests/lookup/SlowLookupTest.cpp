@@ -2,9 +2,9 @@
 // ending in ".slow-lookup.invalid" take several seconds. The time-out and a cancel must end the
 // request long before the lookup ends.
 
+#include "TempFavorites.h"
 #include "check/HttpClient.h"
 #include "check/UrlCheckWorker.h"
-#include "TempFavorites.h"
 
 #include <QTest>
 #include <chrono>
@@ -73,7 +73,8 @@ TEST_F(SlowLookup, ACancelEndsTheLookup)
     EXPECT_THROW(http.Get(SlowUrl), HttpError);
     const auto ended = SteadyClock::now();
     canceller.join();
-    const qint64 afterCancel = std::chrono::duration_cast<std::chrono::milliseconds>(ended - cancelled).count();
+    const qint64 afterCancel =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ended - cancelled).count();
     std::cout << "cancel during a " << lookupMs << " ms lookup: Get ended " << afterCancel
               << " ms after the cancel\n";
     EXPECT_LT(afterCancel, lookupMs / 2) << "the cancel waited for the lookup";

@@ -211,7 +211,8 @@ TEST_F(FolderTreeTest, ALinkCheckRunsOnTheSelectedRowsThenListsTheFoldersAnew)
 // part holds, and every other row is there too, with no message.
 TEST_F(FolderTreeTest, AHugeShortcutFileListsAsARowBesideTheOthers)
 {
-    const QString huge = fav.addFile(QStringLiteral("B/huge.URL"), "[InternetShortcut]\r\nURL=http://huge.example/\r\n");
+    const QString huge =
+        fav.addFile(QStringLiteral("B/huge.URL"), "[InternetShortcut]\r\nURL=http://huge.example/\r\n");
     ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(2) << 30), 0);
     selectNode(window->TopNode(0));
     EXPECT_EQ(column(ListColumn::Path), (QStringList{top, a, a2, b, huge, a1}));

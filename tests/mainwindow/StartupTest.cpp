@@ -79,7 +79,8 @@ TEST_F(StartupTest, TheSavedLayoutIsRestoredAndWhatTheUserChangedIsSaved)
     EXPECT_EQ(TempFavorites::readBytes(iniPath()).toStdString(),
               ("[PARM]\r\nFAVORITES=" + fav.root().toUtf8() +
                "\r\nDCACTION=2\r\n[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
-               "[POS]\r\nWIDTH=700\r\nHEIGHT=500\r\nTOP=20\r\nLEFT=" + QByteArray::number(area.right() + 1 - 700) +
+               "[POS]\r\nWIDTH=700\r\nHEIGHT=500\r\nTOP=20\r\nLEFT=" +
+               QByteArray::number(area.right() + 1 - 700) +
                "\r\nTWIDTH=180\r\n"
                "COL1=120\r\nCOL2=155\r\nCOL3=140\r\nCOL4=60\r\nCOL5=70\r\nCOL6=110\r\nCOL7=300\r\n")
                   .toStdString());
@@ -108,7 +109,8 @@ TEST_F(StartupTest, HostileLayoutValuesAreFittedToTheScreenAndSavedAsApplied)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
-        writeIniFavorites(QByteArray("[POS]\r\n") + c.pos + "\r\nTWIDTH=99999\r\nCOL1=-5\r\nCOL2=2147483647\r\n");
+        writeIniFavorites(QByteArray("[POS]\r\n") + c.pos +
+                          "\r\nTWIDTH=99999\r\nCOL1=-5\r\nCOL2=2147483647\r\n");
         TForm1& w = open();
         const QRect applied = w.geometry();
         // The size as fitted; the place as fitted, or moved by the platform just enough for the
@@ -146,11 +148,11 @@ TEST(WindowPlacement, TheWindowGoesOnTheScreenThatShowsMostOfIt)
     };
     const Case cases[] = {
         {QRect(100, 100, 600, 440), QRect(100, 100, 600, 440)},
-        {QRect(2000, -100, 600, 440), QRect(2000, -100, 600, 440)},   // wholly on the second screen
-        {QRect(3000, 500, 600, 440), QRect(2600, 384, 600, 440)},     // mostly on the second screen
-        {QRect(1500, 0, 600, 440), QRect(1320, 0, 600, 440)},         // mostly on the first
-        {QRect(1900, 0, 3000, 3000), QRect(1920, -200, 1280, 1024)},  // larger than the screen it is on
-        {QRect(-5000, -5000, 600, 440), QRect(0, 0, 600, 440)},       // on none: the primary screen
+        {QRect(2000, -100, 600, 440), QRect(2000, -100, 600, 440)},  // wholly on the second screen
+        {QRect(3000, 500, 600, 440), QRect(2600, 384, 600, 440)},    // mostly on the second screen
+        {QRect(1500, 0, 600, 440), QRect(1320, 0, 600, 440)},        // mostly on the first
+        {QRect(1900, 0, 3000, 3000), QRect(1920, -200, 1280, 1024)}, // larger than the screen it is on
+        {QRect(-5000, -5000, 600, 440), QRect(0, 0, 600, 440)},      // on none: the primary screen
     };
     for (const Case& c : cases) {
         WindowLayout saved;
@@ -159,7 +161,8 @@ TEST(WindowPlacement, TheWindowGoesOnTheScreenThatShowsMostOfIt)
         saved.width = c.saved.width();
         saved.height = c.saved.height();
         const WindowLayout fitted = fitLayoutToScreens(saved, screens);
-        EXPECT_EQ(QRect(fitted.left, fitted.top, fitted.width, fitted.height), c.fitted) << c.saved.x() << "," << c.saved.y();
+        EXPECT_EQ(QRect(fitted.left, fitted.top, fitted.width, fitted.height), c.fitted)
+            << c.saved.x() << "," << c.saved.y();
     }
 }
 

@@ -423,8 +423,8 @@ TEST(Bookmark, ReadRowGivesWhatTheGettersGiveEvenForOddFiles)
 TEST(Bookmark, AHugeFileReadsAsItsFirstPartAndRefusesWrites)
 {
     TempFavorites fav;
-    const QString path = fav.addFile(QStringLiteral("huge.URL"),
-                                     "[InternetShortcut]\r\nURL=http://huge/\r\n[Lintora]\r\nCOMMENT=big\r\n");
+    const QString path = fav.addFile(
+        QStringLiteral("huge.URL"), "[InternetShortcut]\r\nURL=http://huge/\r\n[Lintora]\r\nCOMMENT=big\r\n");
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(2) << 30), 0);
     TBMFile file(path);
     EXPECT_EQ(file.GetURL(), QStringLiteral("http://huge/"));
