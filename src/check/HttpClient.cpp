@@ -55,9 +55,11 @@ QByteArray proxyHostAddress(const QString& text)
         return '[' + bytes + ']';
     }
     const QByteArray name = QUrl::toAce(host);
-    if (name.isEmpty() || name.size() > 253)
+    // A fully qualified name may end in a dot.
+    const QByteArray labels = name.endsWith('.') ? name.chopped(1) : name;
+    if (labels.isEmpty() || labels.size() > 253)
         return QByteArray();
-    for (const QByteArray& label : name.split('.')) {
+    for (const QByteArray& label : labels.split('.')) {
         if (label.isEmpty() || label.size() > 63)
             return QByteArray();
         for (const char c : label) {
