@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <cstdio>
@@ -146,6 +147,24 @@ int main(int argc, char** argv)
     line("  status after Ctrl+click on one row", timeOf([&] { clickRow(1, QItemSelectionModel::Toggle); }));
     line("  invert", timeOf([&] { window.N5Click(); }));
     std::printf("status bar: %s\n", qPrintable(window.StatusText()));
+
+    // The folder tree: read anew, laid out (its column sized to the widest label) and drawn; then
+    // scrolled from top to bottom a page at a time.
+    QTreeWidget* folderTree = window.TreeView1;
+    line("rebuild the folder tree (F5), laid out and drawn", bestOf(rounds, [&] {
+             window.Refresh1Click();
+             folderTree->viewport()->repaint();
+         }));
+    line("scroll the folder tree through, a page at a time", bestOf(rounds, [&] {
+             QScrollBar* bar = folderTree->verticalScrollBar();
+             for (int value = 0; value <= bar->maximum(); value += bar->pageStep()) {
+                 bar->setValue(value);
+                 folderTree->viewport()->repaint();
+             }
+             bar->setValue(0);
+         }));
+    std::printf("folder tree: %d pixels wide, its column %d pixels\n", folderTree->viewport()->width(),
+                folderTree->columnWidth(0));
 
     std::printf("peak memory (VmHWM): %.1f MB, %.1f MB before the window was made\n",
                 bench::peakMemoryKb() / 1024.0, beforeWindowKb / 1024.0);

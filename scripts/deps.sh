@@ -10,7 +10,10 @@ PACKAGES=(
   libcurl4-openssl-dev
   fonts-ipafont-gothic
   tinyproxy openssl
+  qt6-translations-l10n
   xvfb xauth
+  desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file
 )
 if [ "${LINTORA_EXTRA_PACKAGES:-}" != "" ]; then
   # shellcheck disable=SC2206

@@ -1,10 +1,14 @@
 #include "app/LintoraApplication.h"
 
 #include "app/ErrorHandler.h"
+#include "app/QtTranslation.h"
 
 namespace lintora {
 
-LintoraApplication::LintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+LintoraApplication::LintoraApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    installQtJapaneseTexts();
+}
 
 bool LintoraApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,16 +1,24 @@
 #include "app/QtMessageService.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace lintora {
 
 namespace {
 
+// The window a box belongs to: the dialog open at the moment, else the main window. The active
+// window is no guide: right after a dialog closes the window system may not have given the focus
+// back yet, and a box without an owner opens in the middle of the screen, behind the main window.
 QWidget* ownerWindow()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible())
+            return window;
+    }
     return QApplication::activeWindow();
 }
 

@@ -4,7 +4,8 @@
 
 namespace lintora {
 
-// The real message boxes: modal QMessageBox captioned "LintoraDesk" over the active window.
+// The real message boxes: modal QMessageBox captioned "LintoraDesk", centred over the dialog that is
+// open, else over the main window.
 class QtMessageService : public MessageService
 {
 public:

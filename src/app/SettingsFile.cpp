@@ -5,6 +5,10 @@
 #include "store/FolderScan.h"
 #include "store/IniFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace lintora {
 
 namespace {
@@ -12,6 +16,7 @@ namespace {
 const QString Parm = QStringLiteral("PARM");
 const QString Proxy = QStringLiteral("PROXY");
 const QString Pos = QStringLiteral("POS");
+const QString FileName = QStringLiteral("Lintora.ini");
 
 QString columnKey(int index)
 {
@@ -51,7 +56,14 @@ SettingsFile::SettingsFile(QString path, FavoritesSearchPlaces places)
 
 QString SettingsFile::defaultPath()
 {
-    return joinPath(executableFolder(), QStringLiteral("Lintora.ini"));
+    return choosePath(executableFolder(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString SettingsFile::choosePath(const QString& executableFolder, const QString& configFolder)
+{
+    const QString beside = joinPath(executableFolder, FileName);
+    return fileExists(beside) ? beside : joinPath(configFolder, FileName);
 }
 
 AppSettings SettingsFile::readSettings() const
@@ -84,6 +96,7 @@ WindowLayout SettingsFile::readLayout(const WindowLayout& current) const
 
 void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
 {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     IniFile ini(m_path, WriteMode::CreateOrReplace);
     ini.writeString(Parm, QStringLiteral("FAVORITES"), s.FavoritesFolder);
     ini.writeInteger(Proxy, QStringLiteral("USE"), s.UseProxy ? 1 : 0);

@@ -28,8 +28,14 @@ class SettingsFile
 public:
     explicit SettingsFile(QString path, FavoritesSearchPlaces places = userSearchPlaces());
 
-    // Lintora.ini in the folder of the running executable.
+    // The program's Lintora.ini: beside the running executable when one is there (a portable copy),
+    // otherwise in the user's configuration folder for the application name, "LintoraDesk"
+    // (QStandardPaths::AppConfigLocation: ~/.config/LintoraDesk/Lintora.ini), which the first write
+    // creates. An installed program thus never writes beside itself. Needs only the application
+    // name to be set, no widgets.
     static QString defaultPath();
+    // The same choice between the two folders given.
+    static QString choosePath(const QString& executableFolder, const QString& configFolder);
 
     const QString& path() const { return m_path; }
 
@@ -39,7 +45,8 @@ public:
     // WIDTH, HEIGHT, TOP, LEFT, TWIDTH, COL1..COL7, each defaulting to the value in current.
     WindowLayout readLayout(const WindowLayout& current) const;
 
-    // Writes FAVORITES, USE, HOST, PORT, DCACTION, then the layout keys, each straight to the file.
+    // Writes FAVORITES, USE, HOST, PORT, DCACTION, then the layout keys, each straight to the file,
+    // creating the file's folder when it is missing.
     // A write the file system refuses throws WriteError and the keys after it are not written.
     void write(const AppSettings& settings, const WindowLayout& layout) const;
 

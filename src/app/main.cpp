@@ -1,16 +1,35 @@
 // LintoraDesk: the program entry.
+#include "app/CommandLine.h"
 #include "app/ErrorHandler.h"
 #include "app/LintoraApplication.h"
+#include "app/ProgramInfo.h"
 #include "app/QtMessageService.h"
+#include "app/TerminationSignals.h"
 #include "mainwindow/MainWindow.h"
 
 #include <QFont>
+#include <QTextStream>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (const auto exitCode = lintora::handleCommandLine(arguments, out, err))
+            return *exitCode;
+    }
+
     lintora::LintoraApplication app(argc, argv);
+    // The name also names the settings folder (~/.config/LintoraDesk); the desktop file name lets a
+    // Wayland compositor match the window to its menu entry.
     QApplication::setApplicationName(QStringLiteral("LintoraDesk"));
+    QApplication::setApplicationVersion(QLatin1String(lintora::programVersion));
+    QGuiApplication::setDesktopFileName(QLatin1String(lintora::applicationId));
+    lintora::closeWindowsOnTerminationSignals();
     // IPA P Gothic stands in for "ＭＳ Ｐゴシック" 9pt, the font every window was laid out for.
     QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
 
@@ -23,7 +42,8 @@ int main(int argc, char** argv)
         QApplication::setWindowIcon(form1->windowIcon());
         form1->CreateDialogs();
         form1->show();
-        result = QApplication::exec();
+        if (!lintora::terminationRequested())
+            result = QApplication::exec();
         // Destroying the main window writes the settings file; a refused write is shown before the
         // program ends.
         form1.reset();

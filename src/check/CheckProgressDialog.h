@@ -30,9 +30,9 @@ public:
     // refused their result are named afterwards in one message box.
     void Run(const QStringList& paths);
 
-    QProgressBar* ProgressBar1;
-    QPushButton* Button1; // "中止", the cancel button: Esc presses it
-    QTimer* Timer1;
+    QProgressBar* ProgressBar1; // one step per finished check
+    QPushButton* Button1;       // "中止", the cancel button (Esc); then "中止処理中..."
+    QTimer* Timer1;             // every 1000 ms: starts checks in free slots, ends finished ones
 
     // The state of a run.
     bool CloseAllowed = true;           // the dialog refuses to close while false
@@ -54,9 +54,13 @@ protected:
     void reject() override;
 
 private:
+    // Each opening: the bar at zero, "中止" enabled, the timer running.
     void FormShow();
+    // A tick of Timer1.
     void Timer1Timer();
+    // "中止": cancels the running checks and drops the pending ones.
     void Button1Click();
+    // The dialog closes only when the run is over (CloseAllowed).
     void FormCloseQuery(bool& CanClose);
 
     const AppSettings& m_settings;

@@ -1,7 +1,9 @@
 #include "dialogs/AboutBox.h"
 
+#include "app/ProgramInfo.h"
 #include "platform/UrlOpener.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -46,7 +48,8 @@ TForm4::TForm4(QWidget* mainWindow)
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lintora-32.png")));
 
     StaticText1 = staticText(QStringLiteral("LintoraDesk ブックマーク管理ツール"), this, 56, 16, 223, 16);
-    StaticText2 = staticText(QStringLiteral("Version 1.0.0"), this, 120, 32, 69, 16);
+    StaticText2 =
+        staticText(QStringLiteral("Version ") + QLatin1String(programVersion), this, 120, 32, 69, 16);
     StaticText3 =
         staticText(QStringLiteral("(C) 2026 LintoraDesk 開発者"), this, 80, 48, 166, 16);
     StaticText4 = staticText(QStringLiteral("サポート情報"), this, 24, 72, 71, 16);
@@ -88,9 +91,20 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     return FixedDialog::eventFilter(watched, event);
 }
 
+void TForm4::keyPressEvent(QKeyEvent* event)
+{
+    // The box has an OK button and no cancel button: Esc, which a dialog takes for cancel, does
+    // nothing here. Enter, OK and the close box close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    FixedDialog::keyPressEvent(event);
+}
+
 void TForm4::StaticText5Click()
 {
-    // Whether the browser could be started is not looked at; the box stays open.
+    // The box stays open; an address the desktop cannot open is said over it.
     openInBrowser(supportAddress());
 }
 

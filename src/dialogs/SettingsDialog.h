@@ -49,31 +49,42 @@ public:
     // The folder chosen in the folder list, as the favorites folder would be stored.
     QString chosenFolder() const { return m_chosenFolder; }
 
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* TabSheet3;
-    DriveComboBox* DriveComboBox1;
-    QLabel* Label3;
-    DirectoryListBox* DirectoryListBox1;
-    QCheckBox* CheckBox1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QGroupBox* GroupBox1;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QTabWidget* PageControl1; // the three pages; "ProxyServer" in front at the first opening
+    QWidget* TabSheet1;       // page "お気に入りフォルダ"
+    QWidget* TabSheet2;       // page "ProxyServer"
+    QWidget* TabSheet3;       // page "動作環境"
+
+    // On page "お気に入りフォルダ": the favorites folder.
+    DriveComboBox* DriveComboBox1;       // the drive (file system root) to browse
+    QLabel* Label3;                      // the chosen folder's path, shortened to fit
+    DirectoryListBox* DirectoryListBox1; // the folders; opening one (double-click, Enter) chooses it
+
+    // On page "ProxyServer": the proxy for link checks.
+    QCheckBox* CheckBox1; // "ProxyServerを使う"; enables the four controls below
+    QLabel* Label1;       // "ホスト名"
+    QLineEdit* Edit1;     // the proxy host name
+    QLabel* Label2;       // "ポート番号"
+    QLineEdit* Edit2;     // the proxy port: digits only, at most five
+
+    // On page "動作環境": what a double-click in the bookmark list does.
+    QGroupBox* GroupBox1;       // "ダブルクリック時の動作"
+    QRadioButton* RadioButton1; // "情報の編集"
+    QRadioButton* RadioButton2; // "ブラウザで開く"
+
+    // Below the pages.
+    QPushButton* Button1; // "設定", the default button (Enter): stores the values
+    QPushButton* Button2; // "キャンセル", the cancel button (Esc): stores nothing
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // "ProxyServerを使う" was clicked: the host and port fields follow it.
     void CheckBox1Click();
     void setProxyFieldsEnabled(bool enabled);
+    // Whether a typed text may enter the port field (digits and control keys only).
     bool Edit2KeyPress(const QString& typed) const;
+    // The chosen folder changed: Label3 shows its path.
     void DirectoryListBox1Change();
 
     // Makes path the chosen folder; false with the error's text when it is no folder.

@@ -20,12 +20,13 @@ public:
     QString searchText() const;
     void setSearchText(const QString& text); // for tests
 
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit1;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QGroupBox* GroupBox1; // "検索する文字列"
+    QLineEdit* Edit1;     // the search text
+    QPushButton* Button1; // "実行", the default button (Enter): finds
+    QPushButton* Button2; // "キャンセル", the cancel button (Esc): finds nothing
 
 protected:
+    // Each opening puts the focus in the search text.
     void showEvent(QShowEvent* event) override;
 };
 

@@ -3,8 +3,11 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace lintora {
 
@@ -122,6 +125,51 @@ void FolderTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& op
         return;
     }
     QTreeWidget::drawRow(painter, option, index);
+}
+
+QItemSelectionModel::SelectionFlags FolderTreeWidget::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    // Once a node is chosen, one stays chosen: Ctrl+click or Ctrl+Space on the selected node would
+    // otherwise leave the commands that act on the selected node with none.
+    if ((command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) && selectionModel() &&
+        selectionModel()->isSelected(index))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+int FolderTreeWidget::sizeHintForColumn(int column) const
+{
+    // The labels' column fills the pane at least, so that a selected node is marked across it; it
+    // grows past it, with a horizontal scroll bar, when a deep label needs more.
+    return std::max(QTreeWidget::sizeHintForColumn(column), viewport()->width());
+}
+
+void FolderTreeWidget::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    resizeColumnToContents(0);
+}
+
+void FolderTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* sideways = horizontalScrollBar();
+    const int before = sideways->value();
+    QTreeWidget::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    // Sideways the item view brings the whole column into view, which on a deep tree is wider than
+    // the pane; what the user looks for is the node's label, with its expand button before it.
+    sideways->setValue(before);
+    const int labelStart = visualRect(index).left();
+    const int start = labelStart - indentation();
+    const int end = labelStart + sizeHintForIndex(index).width();
+    const int width = viewport()->width();
+    if (start < 0 || end - start > width)
+        sideways->setValue(before + start);
+    else if (end > width)
+        sideways->setValue(before + end - width);
 }
 
 } // namespace lintora

@@ -27,6 +27,9 @@ public:
     // The MIME type of a drag that carries a folder node; the node is the tree's selected one.
     static QString folderMimeType();
 
+    // Sideways, brings the node's label into view rather than the start of the whole column.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -35,6 +38,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
+    // Never deselects the selected node: the tree keeps one once one was chosen.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    // The labels' column is as wide as the pane, or as the widest label when that is wider.
+    int sizeHintForColumn(int column) const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool acceptDrag(QDropEvent* event);

@@ -17,17 +17,19 @@ public:
     explicit TForm2(QWidget* mainWindow);
     ~TForm2() override;
 
-    QGroupBox* GroupBox1; // "ＵＲＬ"
-    QGroupBox* GroupBox2; // "コメント"
-    QLineEdit* Edit1;     // the URL
-    QLineEdit* Edit2;     // the comment
-    QPushButton* Button1; // "設定"
-    QPushButton* Button2; // "キャンセル"
+    // The dialog shows the comment box above the URL box.
+    QGroupBox* GroupBox1; // "ＵＲＬ", the lower box
+    QGroupBox* GroupBox2; // "コメント", the upper box
+    QLineEdit* Edit1;     // the URL, in GroupBox1
+    QLineEdit* Edit2;     // the comment, in GroupBox2 (has the focus at each opening)
+    QPushButton* Button1; // "設定", the default button (Enter): writes both values
+    QPushButton* Button2; // "キャンセル", the cancel button (Esc): writes nothing
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Each opening: the focus goes to the comment.
     void FormShow();
 };
 

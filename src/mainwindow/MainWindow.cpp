@@ -69,9 +69,10 @@ private:
 QIcon programIcon()
 {
     initLintoraResources();
+    // The same renderings the desktop's icon theme gets, so the window and its menu entry match.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/lintora-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/lintora-16.png"), QSize(16, 16));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/lintora-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
@@ -139,6 +140,10 @@ void TForm1::CreateControls()
         lined->setParent(TreeView1);
         TreeView1->setStyle(lined);
     }
+    // Deep folders keep their labels whole: the column is as wide as the widest label, and the tree
+    // scrolls sideways when that is wider than the pane.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TForm1::TreeView1SelectionChanged);
 
@@ -160,7 +165,12 @@ void TForm1::CreateControls()
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     connect(header, &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
-    connect(ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { ListView1DblClick(); });
+    // The action runs once the view has finished with the double-click: the view then has dropped the
+    // rename that the first click on a selected title started. Run at once, the information dialog's
+    // event loop would let that rename begin behind the dialog.
+    connect(
+        ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { ListView1DblClick(); },
+        Qt::QueuedConnection);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView1SelectItem);
 
@@ -177,13 +187,17 @@ void TForm1::CreateControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(22);
+    // The designed widths are the panels' least: a count such as "1000000 / 1000000" widens its
+    // panel rather than being cut off.
     StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setFixedWidth(100);
+    StatusPanel1->setMinimumWidth(100);
     StatusPanel1->setAlignment(Qt::AlignCenter);
     StatusPanel2 = new QLabel(StatusBar1);
-    StatusPanel2->setFixedWidth(50);
-    for (QLabel* panel : {StatusPanel1, StatusPanel2})
+    StatusPanel2->setMinimumWidth(50);
+    for (QLabel* panel : {StatusPanel1, StatusPanel2}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0); // a widened panel's text keeps off its frame
+    }
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2);
     setStatusBar(StatusBar1);

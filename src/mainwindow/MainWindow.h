@@ -42,73 +42,88 @@ public:
     void CreateDialogs();
 
     // Settings members.
-    QString IniFileName;
-    AppSettings Settings; // FavoritesFolder, DoubleClickAction, UseProxy, ProxyHost, ProxyPort
-    QStringList FolderPaths;
-    QStringList FoundFiles;
+    QString IniFileName;     // full path of the settings file Lintora.ini
+    AppSettings Settings;    // FavoritesFolder, DoubleClickAction, UseProxy, ProxyHost, ProxyPort
+    QStringList FolderPaths; // the folders whose bookmarks the list shows (re-listed after changes)
+    QStringList FoundFiles;  // the shortcut paths of the last find, listed under "検索"
     // The direction of the next sort, +1 ascending or -1 descending, shared by all columns.
     int SortOrder = 1;
 
-    // Controls.
-    QTreeWidget* TreeView1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QTreeView* ListView1 = nullptr;
-    BookmarkListModel* ListModel = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanel1 = nullptr; // the selection count
-    QLabel* StatusPanel2 = nullptr; // always empty
+    // Controls, left to right and top to bottom.
+    QTreeWidget* TreeView1 = nullptr; // the folder tree: "全て表示", "検索", "お気に入り", folders
+    QSplitter* Splitter1 = nullptr;   // the divider; dragging it sizes the tree
+    QTreeView* ListView1 = nullptr;   // the bookmark list, seven columns from "タイトル" on
+    BookmarkListModel* ListModel = nullptr; // the rows of the bookmark list
+    QStatusBar* StatusBar1 = nullptr;       // the status bar along the bottom
+    QLabel* StatusPanel1 = nullptr;         // its first panel: "<selected> / <rows>"
+    QLabel* StatusPanel2 = nullptr;         // its second panel, always empty
 
-    // Menu items.
-    QAction* S1 = nullptr;
-    QAction* Close1 = nullptr;
-    QAction* N7 = nullptr;
-    QAction* N9 = nullptr;
-    QAction* C1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Find1 = nullptr;
-    QAction* Refresh1 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* Contents1 = nullptr;
-    QAction* About1 = nullptr;
+    // Menu items, in the order of the menu bar. Each one's handler is the slot of the same name with
+    // "Click" appended (N7 -> N7Click).
+    // ファイル(&F)
+    QAction* S1 = nullptr;     // 設定(&S): the settings dialog
+    QAction* Close1 = nullptr; // 閉じる(&C): ends the program
+    // 編集/操作(&E)
+    QAction* N7 = nullptr;       // 情報の編集(&E) (Ctrl+E): URL and comment of the selected bookmark
+    QAction* N9 = nullptr;       // ブラウザで開く(&O) (Ctrl+O): opens the selected bookmark
+    QAction* C1 = nullptr;       // 接続確認(&C): checks the links of the selected bookmarks
+    QAction* N1 = nullptr;       // 削除(&D) (Del): deletes the selected bookmarks, or the folder
+    QAction* Find1 = nullptr;    // 検索(&F) (F3): finds bookmarks by text
+    QAction* Refresh1 = nullptr; // 最新の情報に更新(&R) (F5): reads the tree anew from disk
+    QAction* N4 = nullptr;       // 全て選択(&A) (Ctrl+A): selects every row
+    QAction* N5 = nullptr;       // 選択の切替(&I) (Ctrl+T): inverts the selection
+    // ヘルプ(&H)
+    QAction* Contents1 = nullptr; // トピックの検索(&H) (F1): always disabled, there is no help
+    QAction* About1 = nullptr;    // バージョン情報(&A): the about box
 
     // The dialogs, owned as children of this window.
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
-    TForm5* Form5 = nullptr;
-    TForm6* Form6 = nullptr;
+    TForm2* Form2 = nullptr; // "Lintora - 情報の変更", the information dialog (情報の編集)
+    TForm3* Form3 = nullptr; // "Lintora - 設定", the settings dialog (設定)
+    TForm4* Form4 = nullptr; // "Lintora - バージョン情報", the about box (バージョン情報)
+    TForm5* Form5 = nullptr; // "Lintora - 接続確認中...", the link-check progress dialog (接続確認)
+    TForm6* Form6 = nullptr; // "Lintora - 検索", the find dialog (検索)
 
     // The folder tree.
+    // Reads the tree anew from the favorites folder: the three top nodes, every folder below
+    // "お気に入り", all expanded; empties the list and selects no node.
     void BuildFolderTree();
+    // Adds the folders below path, depth first, as children of node.
     void AddSubfolders(const QString& path, QTreeWidgetItem* node);
+    // The folder a node stands for, built from the labels; the favorites folder for a top node.
     QString NodePath(const QTreeWidgetItem* node) const;
+    // The shortcut files lying directly in the folders of FolderPaths, folder by folder.
     void CollectShortcuts(QStringList& list) const;
+    // Every folder of the tree, the favorites folder first, breadth first.
     void CollectAllFolders(QStringList& list) const;
     // The top nodes "全て表示", "検索" and "お気に入り".
     QTreeWidgetItem* TopNode(int index) const;
 
     // The bookmark list.
+    // One row per shortcut path, in order; the status bar then shows "0 / <rows>".
     void FillList(const QStringList& list);
+    // Reads columns 1 to 6 of the row whose path is exactly path anew from its file.
     void RefreshItem(const QString& path);
+    // The sort's comparison of two rows by a column (0 to 6), in the direction of SortOrder.
     int CompareItems(int row1, int row2, int column) const;
     int RowCount() const;
+    // The number of selected rows, as the status bar shows it.
     int SelectedCount() const { return m_selectedCount; }
     // The first selected row in the list's current order, or -1.
     int FirstSelectedRow() const;
     // The shortcut paths of the selected rows, in the list's current order.
     QStringList SelectedPaths() const;
+    // The text of the status bar's first panel.
     QString StatusText() const;
 
-    // In-place renames: called with the edited row or node and the typed text; a refused rename
-    // sets S back to the label as it was.
-    void ListView1Edited(int row, QString& S);
-    void TreeView1Edited(QTreeWidgetItem* node, QString& S);
+    // In-place renames (F2, or a click on the selected title or label): called with the edited row
+    // or node and the typed text; a refused rename sets S back to the label as it was.
+    void ListView1Edited(int row, QString& S);               // a bookmark's title in the list
+    void TreeView1Edited(QTreeWidgetItem* node, QString& S); // a folder's label in the tree
 
     // Moving by drag and drop: the tree takes drags from the list and from itself. A drop is handled
     // at point, in the coordinates of the tree's viewport; source is the control the drag came from.
-    bool TreeView1DragOver(QObject* source) const;
-    void TreeView1DragDrop(QObject* source, const QPoint& point);
+    bool TreeView1DragOver(QObject* source) const;                // may the drag be dropped here?
+    void TreeView1DragDrop(QObject* source, const QPoint& point); // moves onto the folder at point
 
     // The control of this window that has the keyboard focus: ListView1, TreeView1 or none.
     QWidget* ActiveControl() const;
@@ -119,31 +134,39 @@ public:
     void SaveSettings();
 
 public slots:
+    // A node of the folder tree was selected: lists every bookmark ("全て表示"), the last find's
+    // results ("検索") or the bookmarks of that one folder.
     void TreeView1Change(QTreeWidgetItem* node);
+    // A click on a column header of the list: sorts by it, ascending and descending in turn.
     void ListView1ColumnClick(int column);
+    // A double-click in the list: 情報の編集 when DoubleClickAction is 1, else ブラウザで開く.
     void ListView1DblClick();
 
-    void S1Click();
-    void Close1Click();
-    void N7Click();
-    void N9Click();
-    void C1Click();
-    void N1Click();
-    void Find1Click();
-    void Refresh1Click();
-    void N4Click();
-    void N5Click();
-    void Contents1Click();
-    void About1Click();
+    // The menu commands, in the order of the menu bar.
+    void S1Click();        // 設定(&S)
+    void Close1Click();    // 閉じる(&C)
+    void N7Click();        // 情報の編集(&E), Ctrl+E
+    void N9Click();        // ブラウザで開く(&O), Ctrl+O
+    void C1Click();        // 接続確認(&C)
+    void N1Click();        // 削除(&D), Del
+    void Find1Click();     // 検索(&F), F3
+    void Refresh1Click();  // 最新の情報に更新(&R), F5
+    void N4Click();        // 全て選択(&A), Ctrl+A
+    void N5Click();        // 選択の切替(&I), Ctrl+T
+    void Contents1Click(); // トピックの検索(&H), F1: does nothing
+    void About1Click();    // バージョン情報(&A)
 
+    // The first showing restores the saved layout and builds the tree (FormShow).
     void setVisible(bool visible) override;
 
 protected:
-    // The first show of the main window.
+    // The first show of the main window: layout from the settings file, empty status, the tree.
     void FormShow();
 
 private slots:
+    // Rows were selected or deselected: the status bar shows "<selected> / <rows>".
     void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
+    // The tree's selection moved: hands the new node to TreeView1Change.
     void TreeView1SelectionChanged();
 
 private:

@@ -27,6 +27,13 @@ const QString& cannotRenameText()
     return text;
 }
 
+// A name beginning with "." is hidden here, and the folder scan leaves hidden files and folders out:
+// a bookmark or folder renamed so (an empty title makes ".URL") would vanish from the program.
+bool staysListed(const QString& name)
+{
+    return !name.startsWith(QLatin1Char('.'));
+}
+
 // Hands a finished label edit to the window before the label changes, so that a refused rename
 // leaves the old label in place.
 class FolderLabelDelegate : public QStyledItemDelegate
@@ -118,7 +125,7 @@ void TForm1::ListView1Edited(int row, QString& S)
         const QString name = S + QStringLiteral(".URL");
         const QString newPath = joinPath(P.left(P.lastIndexOf(QLatin1Char('/'))), name);
         bool renamed = false;
-        if (isPlainName(name)) {
+        if (isPlainName(name) && staysListed(name)) {
             // Confirming the title unchanged renames the file onto itself, which the file system
             // allows; only the never-replace rename would call it a clash.
             renamed = newPath == P ? fileExists(P) : record.Rename(newPath);
@@ -147,7 +154,7 @@ void TForm1::TreeView1Edited(QTreeWidgetItem* node, QString& S)
         const QString newPath = joinPath(D, S);
         bool renamed = false;
         // A typed "/", "." or ".." would move the folder or name another one: refused.
-        if (isPlainName(S))
+        if (isPlainName(S) && staysListed(S))
             renamed = newPath == oldPath ? directoryExists(oldPath) : renameNoReplace(oldPath, newPath);
         if (!renamed) {
             messages().inform(cannotRenameText());

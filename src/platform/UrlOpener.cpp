@@ -1,5 +1,7 @@
 #include "platform/UrlOpener.h"
 
+#include "platform/MessageBox.h"
+
 #include <QDesktopServices>
 
 namespace lintora {
@@ -9,11 +11,19 @@ namespace {
 class DesktopUrlOpener : public UrlOpener
 {
 public:
-    void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
 DesktopUrlOpener desktopOpener;
 UrlOpener* installedOpener = nullptr;
+
+bool isHarmlessScheme(const QString& scheme)
+{
+    static const QStringList harmless = {QStringLiteral("http"), QStringLiteral("https"),
+                                         QStringLiteral("ftp"), QStringLiteral("file"),
+                                         QStringLiteral("mailto")};
+    return harmless.contains(scheme, Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -27,18 +37,21 @@ void UrlOpener::setInstance(UrlOpener* opener)
     installedOpener = opener;
 }
 
+QString cannotOpenText(const QString& url)
+{
+    // An address of any length must leave the box's OK button on the screen.
+    constexpr int longest = 200;
+    const QString shown = url.size() > longest ? url.left(longest - 1) + QChar(0x2026) : url;
+    return QStringLiteral("%1 を開けません").arg(shown);
+}
+
 void openInBrowser(const QString& url)
 {
     if (url.isEmpty())
         return;
     const QUrl parsed(url, QUrl::TolerantMode);
-    if (!parsed.isValid())
-        return;
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("ftp")
-        && scheme != QLatin1String("file"))
-        return;
-    UrlOpener::instance().openUrl(parsed);
+    if (!parsed.isValid() || !isHarmlessScheme(parsed.scheme()) || !UrlOpener::instance().openUrl(parsed))
+        messages().inform(cannotOpenText(url));
 }
 
 } // namespace lintora

@@ -5,28 +5,40 @@
 
 namespace lintora {
 
-// Asks the desktop to open a web address in the user's browser. One seam for the whole program,
-// so that tests can record what would have been opened.
+// Asks the desktop to open an address in the user's browser or mail program. One seam for the whole
+// program, so that tests can record what would have been opened.
 class UrlOpener
 {
 public:
     virtual ~UrlOpener() = default;
-    virtual void openUrl(const QUrl& url) = 0;
+    // Hands url over without waiting for the program it starts; false when the desktop could not
+    // (no program for the address, no xdg-open).
+    virtual bool openUrl(const QUrl& url) = 0;
 
     static UrlOpener& instance();
     // Installs another opener (not owned); nullptr restores the desktop one.
     static void setInstance(UrlOpener* opener);
 };
 
-// Hands a bookmark's or the about box's address to the browser: only http, https, ftp and file
-// addresses are handed over; anything else, and the empty text, opens nothing.
+// Hands a bookmark's or the about box's address to the desktop: only http, https, ftp, file and
+// mailto addresses, none of which can start a program of the address's choosing. A refused address,
+// or one the desktop cannot open, is said in one message box ("<address> を開けません"); the empty
+// text opens nothing and says nothing.
 void openInBrowser(const QString& url);
+
+// The message of an address that cannot be opened.
+QString cannotOpenText(const QString& url);
 
 class RecordingUrlOpener : public UrlOpener
 {
 public:
-    void openUrl(const QUrl& url) override { opened.append(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return succeeds;
+    }
     QList<QUrl> opened;
+    bool succeeds = true; // what the desktop answers
 };
 
 } // namespace lintora

@@ -64,7 +64,8 @@ public:
 
     static QString StatusText(CheckStatus code);
 
-    // Opens the bookmark's address in the browser (only http, https, ftp and file addresses).
+    // Opens the bookmark's address in the browser or mail program (http, https, ftp, file and mailto
+    // addresses only); one that is refused or that the desktop cannot open is said in a message box.
     void Open() const;
     // True when the text occurs, letter case aside, in the title, the URL or the comment.
     // Reads the file once.

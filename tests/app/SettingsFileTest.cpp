@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -188,9 +189,39 @@ TEST_F(SettingsFileTest, AFolderNamedInTheFileIsTakenUnchecked)
     EXPECT_TRUE(messages.entries.isEmpty());
 }
 
-TEST_F(SettingsFileTest, TheProgramsFileLiesBesideTheExecutable)
+TEST_F(SettingsFileTest, AFileBesideTheExecutableIsUsedElseTheUsersConfigurationFolder)
 {
-    EXPECT_EQ(SettingsFile::defaultPath(), executableFolder() + QStringLiteral("/Lintora.ini"));
+    const QString program = fav.scratch() + QStringLiteral("/bin");
+    const QString config = fav.scratch() + QStringLiteral("/config/LintoraDesk");
+    ASSERT_TRUE(QDir().mkpath(program));
+    EXPECT_EQ(SettingsFile::choosePath(program, config), config + QStringLiteral("/Lintora.ini"));
+    // A folder of that name is not a settings file.
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Lintora.ini")));
+    EXPECT_EQ(SettingsFile::choosePath(program, config), config + QStringLiteral("/Lintora.ini"));
+    ASSERT_TRUE(QDir(program).rmdir(QStringLiteral("Lintora.ini")));
+    QFile beside(program + QStringLiteral("/Lintora.ini"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(SettingsFile::choosePath(program, config), program + QStringLiteral("/Lintora.ini"));
+}
+
+TEST_F(SettingsFileTest, TheProgramsFileIsInTheConfigurationFolderNamedAfterTheApplication)
+{
+    // The tests' folder holds no Lintora.ini, as an installed program's folder does not.
+    ASSERT_FALSE(QFile::exists(executableFolder() + QStringLiteral("/Lintora.ini")));
+    EXPECT_EQ(SettingsFile::defaultPath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  QStringLiteral("/LintoraDesk/Lintora.ini"));
+}
+
+TEST_F(SettingsFileTest, TheFirstWriteCreatesTheFilesFolder)
+{
+    const QString folder = fav.scratch() + QStringLiteral("/config/LintoraDesk");
+    SettingsFile(folder + QStringLiteral("/Lintora.ini"), {fav.scratch(), QStringLiteral("taro")})
+        .write(AppSettings{}, WindowLayout{});
+    QByteArray bytes;
+    ASSERT_TRUE(readWholeFile(folder + QStringLiteral("/Lintora.ini"), bytes));
+    EXPECT_TRUE(bytes.startsWith("[PARM]\r\n"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ModalSteps.h"
 
+#include "app/ProgramInfo.h"
 #include "dialogs/AboutBox.h"
+#include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 
 #include <QLabel>
@@ -27,7 +29,8 @@ TEST_F(AboutBoxTest, ShowsIconNameVersionCopyrightAndTheSupportAddressAsALink)
     ASSERT_FALSE(box.Image1->pixmap().isNull());
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(32, 32));
     EXPECT_EQ(box.StaticText1->text(), QStringLiteral("LintoraDesk ブックマーク管理ツール"));
-    EXPECT_EQ(box.StaticText2->text(), QStringLiteral("Version 1.0.0"));
+    // The project's version, the one --version prints.
+    EXPECT_EQ(box.StaticText2->text(), QStringLiteral("Version %1").arg(QLatin1String(programVersion)));
     EXPECT_EQ(box.StaticText3->text(), QStringLiteral("(C) 2026 LintoraDesk 開発者"));
     EXPECT_EQ(box.StaticText4->text(), QStringLiteral("サポート情報"));
     EXPECT_EQ(box.StaticText5->text(), QStringLiteral("https://lintora.example.org/"));
@@ -66,6 +69,36 @@ TEST_F(AboutBoxTest, OkEnterAndCloseBoxCloseTheBoxAndOpenNothing)
         EXPECT_FALSE(box.isVisible());
     }
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(AboutBoxTest, AnAddressTheDesktopCannotOpenIsSaidAndTheBoxStaysOpen)
+{
+    RecordingMessageService messages;
+    MessageService::setInstance(&messages);
+    opener.succeeds = false;
+    bool openAfterClick = false;
+    whileShown(box, [&] {
+        QTest::mouseClick(box.StaticText5, Qt::LeftButton);
+        openAfterClick = box.isVisible();
+        box.Button1->click();
+    });
+    box.exec();
+    MessageService::setInstance(nullptr);
+    EXPECT_TRUE(openAfterClick);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("https://lintora.example.org/ を開けません")});
+}
+
+TEST_F(AboutBoxTest, EscLeavesTheBoxOpen)
+{
+    bool openAfterEsc = false;
+    whileShown(box, [&] {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QTest::keyClick(box.Button1, Qt::Key_Escape); // also with the focus on the OK button
+        openAfterEsc = box.isVisible();
+        box.Button1->click();
+    });
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_TRUE(openAfterEsc);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "check/CheckProgressDialog.h"
 #include "check/UrlCheckWorker.h"
 
+#include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -131,6 +133,81 @@ TEST_F(FolderTreeTest, TheStatusBarIsWrittenAtItsThreeMomentsOnly)
     window->BuildFolderTree();
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(window->StatusText(), QStringLiteral("1 / 12")); // a rebuild leaves it
+}
+
+TEST_F(FolderTreeTest, TheCountPanelKeepsItsDesignedWidthAndGrowsToFitALongCount)
+{
+    QLabel* panel = window->StatusPanel1;
+    const auto settled = [&](const QString& text) {
+        // The count of a full selection of a million rows, as the fill and the selection write it.
+        panel->setText(text);
+        const int needed = panel->fontMetrics().horizontalAdvance(text);
+        return QTest::qWaitFor([&] { return panel->contentsRect().width() >= needed; });
+    };
+    selectNode(child(favorites(), QStringLiteral("A")));
+    EXPECT_EQ(panel->width(), 100);
+    EXPECT_EQ(window->StatusPanel2->width(), 50);
+
+    EXPECT_TRUE(settled(QStringLiteral("1000000 / 1000000")));
+    EXPECT_GT(panel->width(), 100);
+
+    panel->setText(QStringLiteral("0 / 2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->width() == 100; }));
+}
+
+TEST_F(FolderTreeTest, DeepFolderLabelsStayWholeAndTheTreeScrollsSideways)
+{
+    // A shallow tree: the labels' column spans the pane, so the selected node is marked across it.
+    QTreeWidget* tree = window->TreeView1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->columnWidth(0) == tree->viewport()->width(); }));
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+
+    QStringList names;
+    for (int level = 1; level <= 12; ++level)
+        names << QStringLiteral("第%1階層のとても長いフォルダ名").arg(level);
+    fav.addFolder(QStringLiteral("A/") + names.join(QLatin1Char('/')));
+    window->Refresh1Click();
+
+    QTreeWidgetItem* deepest = child(favorites(), QStringLiteral("A"));
+    for (const QString& name : names)
+        deepest = deepest ? child(deepest, name) : nullptr;
+    ASSERT_NE(deepest, nullptr);
+
+    // The pane keeps its width; the deepest label is drawn whole, and the scroll bar reaches it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->horizontalScrollBar()->maximum() > 0; }));
+    EXPECT_GT(tree->columnWidth(0), tree->viewport()->width());
+    const int labelWidth = tree->fontMetrics().horizontalAdvance(deepest->text(0));
+    EXPECT_GE(tree->visualItemRect(deepest).width(), labelWidth);
+
+    // Choosing the node brings its label into view sideways, not the far left of the column: here
+    // the label is wider than the pane, so it shows from its start, after its expand button.
+    ASSERT_GT(labelWidth + tree->indentation(), tree->viewport()->width());
+    selectNode(deepest);
+    EXPECT_GT(tree->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(tree->visualItemRect(deepest).left(), tree->indentation());
+}
+
+TEST_F(FolderTreeTest, CtrlClickOrCtrlSpaceOnTheSelectedNodeKeepsItSelected)
+{
+    QTreeWidget* tree = window->TreeView1;
+    QTreeWidgetItem* nodeA = child(favorites(), QStringLiteral("A"));
+    QTreeWidgetItem* nodeB = child(favorites(), QStringLiteral("B"));
+    const auto clickOn = [&](QTreeWidgetItem* node, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualItemRect(node).center());
+    };
+    clickOn(nodeA, {});
+    ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeA});
+
+    clickOn(nodeA, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeA});
+    QTest::keyClick(tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeA});
+    EXPECT_EQ(column(ListColumn::Path), (QStringList{a, a2}));
+
+    // Another node is chosen as before, with or without Ctrl.
+    clickOn(nodeB, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{nodeB});
+    EXPECT_EQ(column(ListColumn::Path), QStringList{b});
 }
 
 TEST_F(FolderTreeTest, RefreshReadsTheTreeAnewAndEmptiesTheList)

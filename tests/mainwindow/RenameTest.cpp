@@ -130,17 +130,6 @@ TEST_F(RenameTest, TheExtensionBecomesCapitalsAndAnUnchangedTitleIsNoFailure)
     EXPECT_TRUE(messages.entries.isEmpty());
 }
 
-TEST_F(RenameTest, AnEmptyTitleNamesTheFileDotURL)
-{
-    selectNode(nodeA());
-    QString S;
-    window->ListView1Edited(rowOf(a2), S);
-    EXPECT_TRUE(messages.entries.isEmpty());
-    EXPECT_EQ(cell(1, ListColumn::Path), path(QStringLiteral("A/.URL")));
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("A/.URL"))));
-    EXPECT_FALSE(QFileInfo::exists(a2));
-}
-
 // Every refused bookmark rename: the message, the old title back, the path column and the disk
 // untouched.
 TEST_F(RenameTest, ARefusedBookmarkRenameRevertsTheTitleAndChangesNothing)
@@ -158,6 +147,10 @@ TEST_F(RenameTest, ARefusedBookmarkRenameRevertsTheTitleAndChangesNothing)
         {"a name with a slash into an existing folder", QStringLiteral("sub/x")},
         {"a name climbing out of the folder", QStringLiteral("../../escaped")},
         {"a name that is only a slash", QStringLiteral("/")},
+        // A name beginning with "." is hidden, and hidden files are never listed: the bookmark
+        // would vanish.
+        {"empty text, which would make the file \".URL\"", QString()},
+        {"a name beginning with a dot", QStringLiteral(".x")},
     };
     selectNode(nodeA());
     const QMap<QString, QByteArray> before = disk();
@@ -318,6 +311,7 @@ TEST_F(RenameTest, ARefusedFolderRenameRevertsTheLabelAndChangesNothing)
         {"a name that climbs out of the favorites folder", QStringLiteral("../A")},
         {"dot", QStringLiteral(".")},
         {"dot dot", QStringLiteral("..")},
+        {"a hidden name, which would take the folder and its subtree out of the tree", QStringLiteral(".x")},
     };
     selectNode(child(favorites(), QStringLiteral("B")));
     const QMap<QString, QByteArray> before = disk();

@@ -2,6 +2,10 @@
 
 #include "WindowFixture.h"
 
+#include <QApplication>
+#include <QWindow>
+#include <functional>
+
 using namespace lintora;
 using namespace lintora::test;
 
@@ -149,6 +153,51 @@ TEST_F(SortSelectTest, SelectAllAndInvertCountInTheStatusBar)
     EXPECT_EQ(window->StatusText(), QStringLiteral("0 / 0"));
 }
 
+// Runs steps inside a dialog's modal loop each time it is shown, and counts the showings.
+class WhileShown : public QObject
+{
+public:
+    WhileShown(QDialog* dialog, std::function<void(QDialog&)> steps)
+        : m_dialog(dialog), m_steps(std::move(steps))
+    {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, m_dialog, [this] { m_steps(*m_dialog); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int shown = 0;
+
+private:
+    QDialog* m_dialog;
+    std::function<void(QDialog&)> m_steps;
+};
+
+// A double-click as the window system delivers it: press, release, press (which Qt makes a
+// double-click from the time stamps), the button held for a while, release. Between the presses
+// no event loop runs, as between two quick clicks of a hand.
+void doubleClickHeld(QWidget* widget, QPoint at, int heldMs)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    const QPointF local = window->mapFromGlobal(global);
+    int time = QTest::lastMouseTimestamp + 10000; // far from any earlier press
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons, int after) {
+        time += after;
+        qt_handleMouseEvent(window, local, global, buttons, Qt::LeftButton, type, {}, time);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, 0);
+    send(QEvent::MouseButtonRelease, Qt::NoButton, 60);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, 60);
+    QTest::qWait(heldMs);
+    send(QEvent::MouseButtonRelease, Qt::NoButton, heldMs);
+    QTest::lastMouseTimestamp = time + 10000; // QTest's later clicks must not pair with these
+}
+
 TEST_F(SortSelectTest, DoubleClickOpensTheDialogOnlyForActionOne)
 {
     for (const int action : {0, 1, 2}) {
@@ -160,27 +209,66 @@ TEST_F(SortSelectTest, DoubleClickOpensTheDialogOnlyForActionOne)
         list({shortcut(QStringLiteral("one"), QStringLiteral("http://one.example/")),
               shortcut(QStringLiteral("two"), QStringLiteral("http://two.example/"))});
 
-        bool dialogShown = false;
         QString urlShown;
-        if (action == 1) {
-            QTimer::singleShot(0, window.get(), [&] {
-                dialogShown = window->Form2->isVisible();
-                urlShown = window->Form2->Edit1->text();
-                window->Form2->reject();
-            });
-        }
+        WhileShown infoDialog(window->Form2, [&](QDialog& dialog) {
+            urlShown = window->Form2->Edit1->text();
+            dialog.reject();
+        });
         QTreeView* view = window->ListView1;
         const QPoint onRow = view->visualRect(window->ListModel->index(1, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onRow);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onRow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return infoDialog.shown + opener.opened.size() > 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Form2->isVisible(); }));
 
         if (action == 1) {
-            EXPECT_TRUE(dialogShown);
+            EXPECT_EQ(infoDialog.shown, 1);
             EXPECT_EQ(urlShown, QStringLiteral("http://two.example/"));
             EXPECT_TRUE(opener.opened.isEmpty());
         } else {
             EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("http://two.example/"))});
         }
+        close();
+    }
+}
+
+TEST_F(SortSelectTest, ADoubleClickOnTheSelectedRowRunsItsActionAndStartsNoRename)
+{
+    // The first click of the pair is a click on the selected title, which starts a rename once the
+    // double-click interval has passed without a second click. The double-click's action must not
+    // leave that rename pending: a key such as Del would then clear the title.
+    const int interval = QApplication::doubleClickInterval();
+    for (const int action : {1, 2}) {
+        SCOPED_TRACE(action);
+        writeIniFavorites("DCACTION=" + QByteArray::number(action) + "\r\n");
+        opener.opened.clear();
+        open();
+        list({shortcut(QStringLiteral("one"), QStringLiteral("http://one.example/")),
+              shortcut(QStringLiteral("two"), QStringLiteral("http://two.example/"))});
+        QTreeView* view = window->ListView1;
+        const QModelIndex title = window->ListModel->index(1, ListColumn::Title);
+        view->selectionModel()->setCurrentIndex(title, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+
+        bool editorInDialog = false;
+        WhileShown infoDialog(window->Form2, [&](QDialog& dialog) {
+            QTest::qWait(interval + 200); // the user reads the dialog
+            editorInDialog = view->indexWidget(title) != nullptr;
+            dialog.reject();
+        });
+        doubleClickHeld(view->viewport(), view->visualRect(title).center(), interval + 200);
+        QTest::qWait(interval + 200);
+
+        EXPECT_FALSE(editorInDialog);
+        EXPECT_EQ(view->indexWidget(title), nullptr);
+        if (action == 1) {
+            EXPECT_EQ(infoDialog.shown, 1);
+            EXPECT_TRUE(opener.opened.isEmpty());
+        } else {
+            EXPECT_EQ(infoDialog.shown, 0);
+            EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("http://two.example/"))});
+        }
+        EXPECT_EQ(cell(1, ListColumn::Title), QStringLiteral("two"));
         close();
     }
 }
@@ -200,6 +288,31 @@ TEST_F(SortSelectTest, OpenInBrowserTakesTheFirstSelectedRowInTheListsOrder)
     window->ListView1ColumnClick(ListColumn::Title); // descending: c, b, a
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://b.example/"))});
+}
+
+TEST_F(SortSelectTest, CtrlOOpensAMailAddressAndSaysSoWhenAnAddressCannotBeOpened)
+{
+    open();
+    list({shortcut(QStringLiteral("お問い合わせ"), QStringLiteral("mailto:info@example.co.jp")),
+          shortcut(QStringLiteral("script"), QStringLiteral("javascript:void(0)"))});
+    selectRow(0);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:info@example.co.jp"))});
+    EXPECT_TRUE(messages.entries.isEmpty());
+
+    // The desktop has no program for it.
+    opener.succeeds = false;
+    window->N9Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("mailto:info@example.co.jp を開けません")});
+
+    // A refused address never reaches the desktop.
+    messages.entries.clear();
+    opener.opened.clear();
+    window->ListView1->selectionModel()->clearSelection();
+    selectRow(1);
+    window->N9Click();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("javascript:void(0) を開けません")});
 }
 
 } // namespace

@@ -195,6 +195,16 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAtTheEnd)
     EXPECT_EQ(TempFavorites::readBytes(iniPath()), before);
 }
 
+TEST_F(StartupTest, TheWindowIconComesInEverySizeTheDesktopIconThemeGets)
+{
+    TForm1& w = open();
+    const QList<QSize> sizes = w.windowIcon().availableSizes();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        EXPECT_FALSE(w.windowIcon().pixmap(size).isNull()) << size;
+    }
+}
+
 TEST_F(StartupTest, TheDialogsAreMadeOnceAsChildrenOfTheMainWindow)
 {
     TForm1& w = open();

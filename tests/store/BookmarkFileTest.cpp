@@ -4,6 +4,7 @@
 
 #include "TempFavorites.h"
 #include "platform/Cp932.h"
+#include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 
 #include <QDir>
@@ -376,16 +377,22 @@ TEST(Bookmark, ALinkedShortcutStaysALink)
     EXPECT_EQ(file.GetTitle(), QStringLiteral("l"));
 }
 
-TEST(Bookmark, OpenHandsTheUrlToTheBrowser)
+TEST(Bookmark, OpenHandsTheUrlToTheBrowserAndSaysWhenItCannot)
 {
     TempFavorites fav;
     RecordingOpener recorder;
+    RecordingMessageService messages;
+    MessageService::setInstance(&messages);
     TBMFile(fav.addShortcut(QString(), QStringLiteral("w"), QStringLiteral("https://example.com/a?b=c")))
         .Open();
+    TBMFile(fav.addShortcut(QString(), QStringLiteral("m"), QStringLiteral("mailto:taro@example.jp"))).Open();
+    TBMFile(fav.addFile(QStringLiteral("e.URL"), "[InternetShortcut]\r\n")).Open(); // no URL: nothing
+    EXPECT_TRUE(messages.entries.isEmpty());
     TBMFile(fav.addShortcut(QString(), QStringLiteral("j"), QStringLiteral("javascript:alert(1)"))).Open();
-    TBMFile(fav.addFile(QStringLiteral("e.URL"), "[InternetShortcut]\r\n")).Open();
-    ASSERT_EQ(recorder.opener.opened.size(), 1);
-    EXPECT_EQ(recorder.opener.opened[0].toString(), QStringLiteral("https://example.com/a?b=c"));
+    MessageService::setInstance(nullptr);
+    EXPECT_EQ(recorder.opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/a?b=c")),
+                                                   QUrl(QStringLiteral("mailto:taro@example.jp"))}));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("javascript:alert(1) を開けません")});
 }
 
 TEST(Bookmark, ReadRowGivesWhatTheGettersGiveEvenForOddFiles)
