@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Settings.h"
+#include "check/BookmarkCheck.h"
 #include "check/HttpClient.h"
 #include "platform/DateTime.h"
 #include "store/BookmarkFile.h"
@@ -13,12 +14,6 @@
 #include <thread>
 
 namespace lintora {
-
-// Response time in seconds from an elapsed time given as a fraction of a day: rounded to whole
-// milliseconds, a whole day or more dropped, then hours, minutes, seconds and milliseconds added up.
-double responseTimeSeconds(double elapsedDays);
-// The same from an elapsed time of the steady clock.
-double responseTimeSeconds(std::chrono::steady_clock::duration elapsed);
 
 // Checks one bookmark: fetches its URL on a thread of its own and, when the check run destroys it,
 // stores the check date, the status and (for a readable page) the response time in the shortcut
@@ -48,8 +43,10 @@ public:
     TDateTime endTime() const { return EndTime; }
     // From just before the request to the end of the answer, as the steady clock measured it, and
     // as stored (seconds, whole milliseconds).
-    std::chrono::steady_clock::duration elapsed() const { return m_endTick - m_startTick; }
-    double responseTime() const { return responseTimeSeconds(elapsed()); }
+    std::chrono::steady_clock::duration elapsed() const { return m_outcome.elapsed; }
+    double responseTime() const { return m_outcome.responseTime(); }
+    // Everything the check found out, for reports.
+    const CheckOutcome& outcome() const { return m_outcome; }
     QString path() const { return BMFile->FilePath(); }
 
     // Told the message of a write that the file system refused ("<path> に書き込めません").
@@ -69,8 +66,7 @@ private:
     // user-interface thread reads them only after seeing it false (acquire).
     std::atomic<bool> Running{true};
 
-    std::chrono::steady_clock::time_point m_startTick;
-    std::chrono::steady_clock::time_point m_endTick;
+    CheckOutcome m_outcome; // written by the worker's thread before Running clears
     std::thread m_thread; // last: started when everything else is in place
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BookmarkFile.h"
+#include "store/BookmarkRows.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -9,27 +10,6 @@
 #include <vector>
 
 namespace lintora {
-
-// The seven cells of one bookmark list row: title, URL, comment, status text, response text,
-// check date text and the shortcut file's full path. The path identifies the row's file.
-using BookmarkRow = std::array<QString, 7>;
-
-namespace ListColumn {
-constexpr int Title = 0;
-constexpr int Url = 1;
-constexpr int Comment = 2;
-constexpr int Status = 3;
-constexpr int Response = 4;
-constexpr int CheckDate = 5;
-constexpr int Path = 6;
-constexpr int Count = 7;
-} // namespace ListColumn
-
-BookmarkRow makeBookmarkRow(const BookmarkRowTexts& texts, const QString& path);
-
-// Reads one row per path, in the order of paths: each through a record of its own, opened and
-// released for that row. Large lists are read on a few threads at once; the rows come out the same.
-std::vector<BookmarkRow> readBookmarkRows(const QStringList& paths);
 
 // The rows behind the bookmark list: plain text cells, so that a hundred thousand bookmarks cost
 // one small record each and the view asks only for what it draws.

@@ -195,6 +195,24 @@ void TBMFile::SetResponse(double seconds)
         Ini->writeFloat(QString::fromLatin1(LintoraSection), QString::fromLatin1(ResponseKey), seconds);
 }
 
+void TBMFile::SetCheckResult(TDateTime when, CheckStatus code, std::optional<double> responseSeconds)
+{
+    if (!present())
+        return;
+    QByteArray content;
+    if (!readWholeFile(m_filePath, content)) {
+        // Rewriting a file that exists but cannot be read would lose everything else in it.
+        if (fileExists(m_filePath))
+            throw WriteError(m_filePath, m_filePath + QStringLiteral(" に書き込めません"));
+        return;
+    }
+    content = ini::withValue(content, LintoraSection, DateKey, formatDateTime(when).toLatin1());
+    content = ini::withValue(content, LintoraSection, StatusKey, QByteArray::number(code));
+    if (responseSeconds)
+        content = ini::withValue(content, LintoraSection, ResponseKey, ini::formatFloat(*responseSeconds));
+    writeFileSafely(m_filePath, content, WriteMode::ReplaceExisting);
+}
+
 QString TBMFile::GetResponseText() const
 {
     return ResponseText(GetResponse());
@@ -298,6 +316,22 @@ BookmarkRowTexts TBMFile::ReadRowOf(const QString& path)
     row.responseText = ResponseText(responseFrom(values[4]));
     row.checkDateText = CheckDateText(checkDateFrom(values[5]));
     return row;
+}
+
+BookmarkCheckState TBMFile::ReadCheckStateOf(const QString& path)
+{
+    BookmarkCheckState state;
+    QByteArray content;
+    if (!readWholeFile(path, content) && !fileExists(path))
+        return state;
+    state.present = true;
+    const std::vector<Value> values = ini::lookupMany(
+        content,
+        {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "STATUS"}, {"Lintora", "DATE"}});
+    state.url = urlFrom(values[0], values[1]);
+    state.status = statusFrom(values[2]);
+    state.checkDate = checkDateFrom(values[3]);
+    return state;
 }
 
 } // namespace lintora

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace lintora {
 
@@ -30,6 +31,15 @@ struct BookmarkRowTexts
     QString statusText;
     QString responseText;
     QString checkDateText;
+};
+
+// What a link check needs to know of a bookmark before it starts: its URL and its last result.
+struct BookmarkCheckState
+{
+    bool present = false; // a file exists at the path
+    QString url;
+    CheckStatus status = 0;
+    TDateTime checkDate = 0; // the null date-time when never checked
 };
 
 // One Internet shortcut (.URL) file, opened on a path for one command, list fill or check. Nothing is
@@ -61,6 +71,11 @@ public:
     double GetResponse() const;
     void SetResponse(double seconds);
     QString GetResponseText() const;
+    // What a link check stores: DATE, STATUS and, when given, RESPONS, the same lines as the three
+    // setters in that order would leave, but in a single write of the file, so that a file never
+    // holds the date of one check with the status of another. Nothing when missing; a refused write
+    // throws WriteError and leaves the file as it was.
+    void SetCheckResult(TDateTime when, CheckStatus code, std::optional<double> responseSeconds);
 
     static QString StatusText(CheckStatus code);
 
@@ -80,6 +95,9 @@ public:
     // The same as TBMFile(path).ReadRow(), for filling many rows: the record's existence test and
     // the read are one opening of the file, so a row costs one open and one read.
     static BookmarkRowTexts ReadRowOf(const QString& path);
+    // The URL, status and check date of the file at path, from a single read, as the getters of a
+    // record opened there would give them.
+    static BookmarkCheckState ReadCheckStateOf(const QString& path);
 
     // Text forms shared with the list's sort.
     static QString ResponseText(double seconds);   // "" for exactly 0, else "%0.1f"

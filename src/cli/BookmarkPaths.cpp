@@ -1,0 +1,136 @@
+#include "cli/BookmarkPaths.h"
+
+#include "app/SettingsFile.h"
+#include "cli/CommandLine.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "store/FolderScan.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace lintora {
+
+namespace {
+
+// Keeps what the favorites search would show in a message box, to say it only when the favorites
+// folder is really needed.
+class KeptMessages : public MessageService
+{
+public:
+    void inform(const QString& text) override { texts.append(text); }
+    Answer ask(const QString& text) override
+    {
+        texts.append(text);
+        return Answer::Yes;
+    }
+    void showError(const QString& text) override { texts.append(text); }
+
+    QStringList texts;
+};
+
+// Puts a kept message service in place for its life, the previous one back afterwards.
+class MessagesKept
+{
+public:
+    explicit MessagesKept(KeptMessages& kept) : m_previous(&MessageService::instance())
+    {
+        MessageService::setInstance(&kept);
+    }
+    ~MessagesKept() { MessageService::setInstance(m_previous); }
+
+private:
+    MessageService* m_previous;
+};
+
+bool isShortcutName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".URL"), Qt::CaseInsensitive);
+}
+
+void appendShortcutsBelow(const QString& folder, QStringList& paths)
+{
+    QStringList folders;
+    CollectAllFolders(folder, folders);
+    CollectShortcuts(folders, paths);
+}
+
+} // namespace
+
+CliSettings readCliSettings()
+{
+    CliSettings result;
+    KeptMessages kept;
+    {
+        const MessagesKept keeping(kept);
+        result.settings = SettingsFile(SettingsFile::defaultPath()).readSettings();
+    }
+    if (!kept.texts.isEmpty()) {
+        // The search found nothing and fell back to the home folder: on the command line that is no
+        // favorites folder at all.
+        result.favoritesFound = false;
+        result.favoritesMessage = kept.texts.join(QLatin1Char('\n'));
+    }
+    return result;
+}
+
+std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const CliSettings& settings,
+                                                const QString& subcommand, CommandOutput& io)
+{
+    QStringList paths;
+    if (pathArguments.isEmpty()) {
+        if (!settings.favoritesFound) {
+            io.say(QStringLiteral("%1 %2: %3\nNo favorites folder: name a folder or set FAVORITES in %4.\n")
+                       .arg(QLatin1String(CliProgramName), subcommand, settings.favoritesMessage,
+                            SettingsFile::defaultPath()));
+            return std::nullopt;
+        }
+        if (!directoryExists(settings.settings.FavoritesFolder)) {
+            io.say(QStringLiteral("%1 %2: the favorites folder %3 does not exist\n")
+                       .arg(QLatin1String(CliProgramName), subcommand, settings.settings.FavoritesFolder));
+            return std::nullopt;
+        }
+        appendShortcutsBelow(settings.settings.FavoritesFolder, paths);
+        return paths;
+    }
+
+    // Every argument is checked before anything is collected, so that a mistyped one costs no scan.
+    QStringList absolute;
+    for (const QString& argument : pathArguments) {
+        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(argument));
+        if (directoryExists(path)) {
+            absolute.append(path);
+        } else if (fileExists(path) && isShortcutName(path)) {
+            absolute.append(path);
+        } else if (fileExists(path)) {
+            io.say(QStringLiteral("%1 %2: %3 is not a shortcut file (.URL)\n")
+                       .arg(QLatin1String(CliProgramName), subcommand, argument));
+            return std::nullopt;
+        } else {
+            io.say(QStringLiteral("%1 %2: %3: no such file or folder\n")
+                       .arg(QLatin1String(CliProgramName), subcommand, argument));
+            return std::nullopt;
+        }
+    }
+    for (const QString& path : absolute) {
+        if (directoryExists(path))
+            appendShortcutsBelow(path, paths);
+        else
+            paths.append(path);
+    }
+    if (absolute.size() > 1) {
+        // Overlapping arguments would check a file twice, two writes racing on it.
+        QSet<QString> seen;
+        QStringList unique;
+        for (const QString& path : paths) {
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                unique.append(path);
+            }
+        }
+        paths = unique;
+    }
+    return paths;
+}
+
+} // namespace lintora

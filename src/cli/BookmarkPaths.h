@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "cli/CommandOutput.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace lintora {
+
+// The settings of Lintora.ini as the program reads them (SettingsFile::defaultPath()). When the
+// file names no favorites folder and the search finds none, favoritesFound is false and
+// favoritesMessage holds what the program would say.
+struct CliSettings
+{
+    AppSettings settings;
+    bool favoritesFound = true;
+    QString favoritesMessage;
+};
+CliSettings readCliSettings();
+
+// The shortcut files that the PATH arguments name, in the order of the window's "全て表示" for
+// each: a folder gives its own shortcuts and those of every folder below it that the folder rule
+// takes (breadth first), a .URL file gives itself. Without PATH, the favorites folder of the
+// settings. A file named twice is taken once. Says on err what cannot be used, and then gives
+// nothing.
+std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const CliSettings& settings,
+                                                const QString& subcommand, CommandOutput& io);
+
+} // namespace lintora
