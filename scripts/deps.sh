@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev googletest
   libcurl4-openssl-dev
+  libxml2-dev
   fonts-ipafont-gothic
   tinyproxy openssl
   qt6-translations-l10n

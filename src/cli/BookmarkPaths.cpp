@@ -74,23 +74,32 @@ CliSettings readCliSettings()
     return result;
 }
 
+std::optional<QString> favoritesFolderOf(const CliSettings& settings, const QString& subcommand,
+                                         CommandOutput& io)
+{
+    if (!settings.favoritesFound) {
+        io.say(QStringLiteral("%1 %2: %3\nNo favorites folder: name a folder or set FAVORITES in %4.\n")
+                   .arg(QLatin1String(CliProgramName), subcommand, settings.favoritesMessage,
+                        SettingsFile::defaultPath()));
+        return std::nullopt;
+    }
+    if (!directoryExists(settings.settings.FavoritesFolder)) {
+        io.say(QStringLiteral("%1 %2: the favorites folder %3 does not exist\n")
+                   .arg(QLatin1String(CliProgramName), subcommand, settings.settings.FavoritesFolder));
+        return std::nullopt;
+    }
+    return settings.settings.FavoritesFolder;
+}
+
 std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const CliSettings& settings,
                                                 const QString& subcommand, CommandOutput& io)
 {
     QStringList paths;
     if (pathArguments.isEmpty()) {
-        if (!settings.favoritesFound) {
-            io.say(QStringLiteral("%1 %2: %3\nNo favorites folder: name a folder or set FAVORITES in %4.\n")
-                       .arg(QLatin1String(CliProgramName), subcommand, settings.favoritesMessage,
-                            SettingsFile::defaultPath()));
+        const std::optional<QString> favorites = favoritesFolderOf(settings, subcommand, io);
+        if (!favorites)
             return std::nullopt;
-        }
-        if (!directoryExists(settings.settings.FavoritesFolder)) {
-            io.say(QStringLiteral("%1 %2: the favorites folder %3 does not exist\n")
-                       .arg(QLatin1String(CliProgramName), subcommand, settings.settings.FavoritesFolder));
-            return std::nullopt;
-        }
-        appendShortcutsBelow(settings.settings.FavoritesFolder, paths);
+        appendShortcutsBelow(*favorites, paths);
         return paths;
     }
 

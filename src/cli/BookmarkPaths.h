@@ -20,6 +20,11 @@ struct CliSettings
 };
 CliSettings readCliSettings();
 
+// The favorites folder of the settings, for a subcommand given no folder. Says on err why there is
+// none (no favorites folder found, or it does not exist), and then gives nothing.
+std::optional<QString> favoritesFolderOf(const CliSettings& settings, const QString& subcommand,
+                                         CommandOutput& io);
+
 // The shortcut files that the PATH arguments name, in the order of the window's "全て表示" for
 // each: a folder gives its own shortcuts and those of every folder below it that the folder rule
 // takes (breadth first), a .URL file gives itself. Without PATH, the favorites folder of the

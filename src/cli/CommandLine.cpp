@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CheckCommand.h"
+#include "cli/ExportCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/ListCommand.h"
 
 #include "app/ProgramInfo.h"
@@ -26,6 +28,8 @@ const Subcommand Subcommands[] = {
     {"check", "Checks the links of bookmarks and stores the results in their shortcut files.",
      &runCheckCommand},
     {"list", "Lists bookmarks as the window's list shows them.", &runListCommand},
+    {"import", "Imports a bookmark HTML file (as browsers export them) into a folder.", &runImportCommand},
+    {"export", "Exports a folder's bookmarks to a bookmark HTML file for the browsers.", &runExportCommand},
 };
 
 const Subcommand* findSubcommand(const QString& name)

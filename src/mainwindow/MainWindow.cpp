@@ -226,6 +226,7 @@ void TForm1::CreateMenu()
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     S1 = addItem(file, "S1", QStringLiteral("設定(&S)"), {}, &TForm1::S1Click);
+    CreateExchangeItems(file);
     file->addSeparator();
     Close1 = addItem(file, "Close1", QStringLiteral("閉じる(&C)"), {}, &TForm1::Close1Click);
 

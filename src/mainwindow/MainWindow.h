@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTreeView;
@@ -61,8 +62,10 @@ public:
     // Menu items, in the order of the menu bar. Each one's handler is the slot of the same name with
     // "Click" appended (N7 -> N7Click).
     // ファイル(&F)
-    QAction* S1 = nullptr;     // 設定(&S): the settings dialog
-    QAction* Close1 = nullptr; // 閉じる(&C): ends the program
+    QAction* S1 = nullptr;      // 設定(&S): the settings dialog
+    QAction* Import1 = nullptr; // インポート(&I)...: a bookmark HTML file into the selected folder
+    QAction* Export1 = nullptr; // エクスポート(&X)...: the selected folder to a bookmark HTML file
+    QAction* Close1 = nullptr;  // 閉じる(&C): ends the program
     // 編集/操作(&E)
     QAction* N7 = nullptr;       // 情報の編集(&E) (Ctrl+E): URL and comment of the selected bookmark
     QAction* N9 = nullptr;       // ブラウザで開く(&O) (Ctrl+O): opens the selected bookmark
@@ -144,6 +147,8 @@ public slots:
 
     // The menu commands, in the order of the menu bar.
     void S1Click();        // 設定(&S)
+    void Import1Click();   // インポート(&I)...
+    void Export1Click();   // エクスポート(&X)...
     void Close1Click();    // 閉じる(&C)
     void N7Click();        // 情報の編集(&E), Ctrl+E
     void N9Click();        // ブラウザで開く(&O), Ctrl+O
@@ -172,6 +177,12 @@ private slots:
 private:
     void CreateControls();
     void CreateMenu();
+    // Adds インポート and エクスポート to the ファイル menu.
+    void CreateExchangeItems(QMenu* file);
+    // The folder that import and export work on: the selected folder node's, else the favorites folder.
+    QString ExchangeFolder() const;
+    // Selects the tree node of a folder (お気に入り when there is none), which lists its bookmarks.
+    void ShowFolder(const QString& path);
     void CreateDragAndDrop();
     void SetupRenaming();
     // Stops the list model, the tree's label delegate and the tree's drop handling from calling
@@ -185,6 +196,7 @@ private:
     bool m_shown = false;
     bool m_buildingTree = false;
     int m_selectedCount = 0;
+    QString m_exchangeDirectory; // where the last bookmark HTML file was chosen
 };
 
 } // namespace lintora

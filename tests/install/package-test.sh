@@ -29,7 +29,7 @@ grep -q "bookmark manager" <<<"${description%%$'\n'*}" || fail "Description is '
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "the description has no long text"
 depends="$(field Depends)"
 # Computed from the linked libraries, plus what the program uses at run time.
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 \
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libxml2 \
   fonts-ipafont-gothic qt6-translations-l10n xdg-utils; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -xF "$package" >/dev/null || fail "Depends lacks $package: $depends"
 done

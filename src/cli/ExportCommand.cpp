@@ -1,0 +1,89 @@
+#include "cli/ExportCommand.h"
+
+#include "cli/BookmarkPaths.h"
+#include "cli/CommandLine.h"
+#include "exchange/BookmarkExchangeError.h"
+#include "exchange/BookmarkExport.h"
+#include "exchange/BookmarkHtmlWriter.h"
+#include "platform/FileSystem.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace lintora {
+
+namespace {
+
+const QString Name = QStringLiteral("export");
+
+QString absolute(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+int runExportCommand(const QStringList& arguments, CommandOutput& io)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The bookmark HTML file to write (replaced as a whole when it "
+                       "exists); - for standard output."),
+        QStringLiteral("FILE"));
+    parser.addOption(output);
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QStringLiteral("The folder to export, with every folder below it. Default: the "
+                       "favorites folder of Lintora.ini."),
+        QStringLiteral("[FOLDER]"));
+    const int parsed = parseSubcommand(
+        parser, arguments, QStringLiteral("export [FOLDER] -o FILE"),
+        QStringLiteral("Exports bookmarks to a bookmark HTML file that every browser can import: folders and "
+                       "bookmarks in the tree's order, with their dates and comments."),
+        io);
+    if (parsed >= 0)
+        return parsed;
+    if (!parser.isSet(output) || parser.value(output).isEmpty())
+        return usageError(io, Name, QStringLiteral("give the file to write with -o FILE"));
+    if (parser.positionalArguments().size() > 1)
+        return usageError(io, Name, QStringLiteral("give at most one FOLDER"));
+
+    QString folder;
+    if (!parser.positionalArguments().isEmpty()) {
+        folder = absolute(parser.positionalArguments().first());
+    } else {
+        const std::optional<QString> favorites = favoritesFolderOf(readCliSettings(), Name, io);
+        if (!favorites)
+            return ExitCode::Failure;
+        folder = *favorites;
+    }
+    try {
+        const QString target = parser.value(output);
+        ExportSummary summary;
+        if (target == QLatin1String("-")) {
+            if (!directoryExists(folder))
+                throw BookmarkExchangeError(QStringLiteral("フォルダ %1 が見つかりません").arg(folder));
+            io.out.write(BookmarkHtmlWriter::write(favoritesDocument(folder, &summary)));
+            io.say(QStringLiteral("Exported %1 folders and %2 bookmarks.\n")
+                       .arg(summary.folders)
+                       .arg(summary.bookmarks));
+        } else {
+            const QString file = absolute(target);
+            summary = exportBookmarkHtml(folder, file);
+            io.print(QStringLiteral("Exported %1 folders and %2 bookmarks to %3.\n")
+                         .arg(summary.folders)
+                         .arg(summary.bookmarks)
+                         .arg(file));
+        }
+        return ExitCode::Success;
+    } catch (const BookmarkExchangeError& e) {
+        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
+    } catch (const WriteError& e) {
+        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
+    }
+    return ExitCode::Failure;
+}
+
+} // namespace lintora

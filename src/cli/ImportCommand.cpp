@@ -1,0 +1,80 @@
+#include "cli/ImportCommand.h"
+
+#include "cli/BookmarkPaths.h"
+#include "cli/CommandLine.h"
+#include "exchange/BookmarkExchangeError.h"
+#include "exchange/BookmarkImport.h"
+#include "platform/FileSystem.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace lintora {
+
+namespace {
+
+const QString Name = QStringLiteral("import");
+
+QString absolute(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+int runImportCommand(const QStringList& arguments, CommandOutput& io)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption into(QStringLiteral("into"),
+                                  QStringLiteral("The folder to import into. Default: the favorites folder "
+                                                 "of Lintora.ini."),
+                                  QStringLiteral("FOLDER"));
+    parser.addOption(into);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A bookmark HTML file, as browsers export them (UTF-8 or "
+                                                "Shift-JIS)."));
+    const int parsed = parseSubcommand(
+        parser, arguments, QStringLiteral("import FILE [--into FOLDER]"),
+        QStringLiteral(
+            "Imports a bookmark HTML file: its folders become folders, its bookmarks shortcut files "
+            "(.URL) as Windows writes them, a description the comment. Names are made valid for "
+            "Windows; an existing file is never replaced, a clash becomes \"name (2)\"."),
+        io);
+    if (parsed >= 0)
+        return parsed;
+    if (parser.positionalArguments().size() != 1)
+        return usageError(io, Name, QStringLiteral("give exactly one FILE"));
+
+    QString folder;
+    if (parser.isSet(into)) {
+        folder = absolute(parser.value(into));
+    } else {
+        const std::optional<QString> favorites = favoritesFolderOf(readCliSettings(), Name, io);
+        if (!favorites)
+            return ExitCode::Failure;
+        folder = *favorites;
+    }
+    try {
+        const ImportSummary summary =
+            importBookmarkHtml(absolute(parser.positionalArguments().first()), folder);
+        QString text = QStringLiteral("Imported %1 folders and %2 bookmarks into %3.\n%4 names changed.\n")
+                           .arg(summary.folders)
+                           .arg(summary.bookmarks)
+                           .arg(folder)
+                           .arg(summary.renamedNames);
+        if (summary.changedComments > 0)
+            text += QStringLiteral("%1 comments lost characters that Shift-JIS cannot hold (now \"?\").\n")
+                        .arg(summary.changedComments);
+        io.print(text);
+        return ExitCode::Success;
+    } catch (const BookmarkExchangeError& e) {
+        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
+    } catch (const WriteError& e) {
+        // What was made before the refusal stays, as in the window.
+        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
+    }
+    return ExitCode::Failure;
+}
+
+} // namespace lintora

@@ -1,0 +1,125 @@
+// Exchanging bookmarks with the browsers: the import and export of bookmark HTML files.
+
+#include "app/ErrorHandler.h"
+#include "exchange/BookmarkExport.h"
+#include "exchange/BookmarkImport.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace lintora {
+
+namespace {
+
+const char16_t* const HtmlFilter = u"ブックマーク HTML ファイル (*.html *.htm);;すべてのファイル (*)";
+
+// The wait cursor for a piece of work that may take a while (a large file), whatever way it ends.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+void TForm1::CreateExchangeItems(QMenu* file)
+{
+    file->addSeparator();
+    Import1 = file->addAction(QStringLiteral("インポート(&I)..."));
+    Import1->setObjectName(QStringLiteral("Import1"));
+    connect(Import1, &QAction::triggered, this, &TForm1::Import1Click);
+    Export1 = file->addAction(QStringLiteral("エクスポート(&X)..."));
+    Export1->setObjectName(QStringLiteral("Export1"));
+    connect(Export1, &QAction::triggered, this, &TForm1::Export1Click);
+}
+
+QString TForm1::ExchangeFolder() const
+{
+    // A folder node stands for its folder; a top node, or none, for the whole favorites folder.
+    const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
+    return NodePath(selected.isEmpty() ? TopNode(2) : selected.first());
+}
+
+void TForm1::ShowFolder(const QString& path)
+{
+    // "お気に入り" and the folders below it, in the tree's order.
+    QTreeWidgetItem* node = TopNode(2);
+    for (QTreeWidgetItemIterator it(TopNode(2)); *it; ++it) {
+        if (NodePath(*it) == path) {
+            node = *it;
+            break;
+        }
+    }
+    TreeView1->setCurrentItem(node);
+}
+
+void TForm1::Import1Click()
+{
+    runCommand([this] {
+        const QString folder = ExchangeFolder();
+        QFileDialog dialog(this, QStringLiteral("ブックマークのインポート"),
+                           m_exchangeDirectory.isEmpty() ? homeDirectory() : m_exchangeDirectory,
+                           QString::fromUtf16(HtmlFilter));
+        dialog.setObjectName(QStringLiteral("ImportFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const QString file = dialog.selectedFiles().first();
+        m_exchangeDirectory = QFileInfo(file).path();
+
+        ImportSummary summary;
+        {
+            BusyCursor busy;
+            try {
+                summary = importBookmarkHtml(file, folder);
+            } catch (const WriteError&) {
+                // Stopped half-way: show what did get created before the error box.
+                BuildFolderTree();
+                ShowFolder(folder);
+                throw;
+            }
+            BuildFolderTree();
+            ShowFolder(folder);
+        }
+        messages().inform(importSummaryText(summary));
+    });
+}
+
+void TForm1::Export1Click()
+{
+    runCommand([this] {
+        const QString folder = ExchangeFolder();
+        QFileDialog dialog(this, QStringLiteral("ブックマークのエクスポート"),
+                           m_exchangeDirectory.isEmpty() ? homeDirectory() : m_exchangeDirectory,
+                           QString::fromUtf16(HtmlFilter));
+        dialog.setObjectName(QStringLiteral("ExportFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("html"));
+        dialog.selectFile(QStringLiteral("bookmarks.html"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const QString file = dialog.selectedFiles().first();
+        m_exchangeDirectory = QFileInfo(file).path();
+
+        ExportSummary summary;
+        {
+            BusyCursor busy;
+            summary = exportBookmarkHtml(folder, file);
+        }
+        messages().inform(exportSummaryText(summary));
+    });
+}
+
+} // namespace lintora
