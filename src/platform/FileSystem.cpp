@@ -328,7 +328,7 @@ WriteError::WriteError(const QString& path, const QString& message)
 {
 }
 
-bool readWholeFile(const QString& path, QByteArray& content, bool* truncated)
+bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qsizetype maxBytes)
 {
     content.clear();
     if (truncated)
@@ -348,16 +348,16 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated)
     }
     // One byte more than is kept, so that the common case ends with a single short read, and a file
     // beyond the bound shows itself by that byte.
-    const qsizetype expected = qsizetype(std::min<off_t>(st.st_size, MaxReadBytes));
+    const qsizetype expected = qsizetype(std::min<off_t>(st.st_size, maxBytes));
     qsizetype capacity = expected + 1;
     content.resize(capacity);
     qsizetype size = 0;
     for (;;) {
         if (size == capacity) {
-            if (capacity > MaxReadBytes)
+            if (capacity > maxBytes)
                 break; // the file is larger than the bound
             // The file grew since fstat: read on, up to the bound and its one extra byte.
-            capacity = std::min(capacity * 2 + 4096, MaxReadBytes + 1);
+            capacity = std::min(capacity * 2 + 4096, maxBytes + 1);
             content.resize(capacity);
         }
         const ssize_t n = ::read(fd, content.data() + size, std::size_t(capacity - size));
@@ -371,12 +371,12 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated)
         if (n == 0)
             break;
         size += n;
-        if (size == expected && size < capacity && expected < MaxReadBytes)
+        if (size == expected && size < capacity && expected < maxBytes)
             break; // a short read that matches the size fstat gave: the end of the file
     }
     ::close(fd);
-    if (size > MaxReadBytes) {
-        size = MaxReadBytes;
+    if (size > maxBytes) {
+        size = maxBytes;
         if (truncated)
             *truncated = true;
     }

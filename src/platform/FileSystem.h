@@ -85,9 +85,10 @@ enum class WriteResult { Written, TargetMissing };
 // and memory.
 constexpr qsizetype MaxReadBytes = qsizetype(1) << 20;
 
-// Reads a regular file, at most its first MaxReadBytes. Returns false when it cannot be opened.
+// Reads a regular file, at most its first maxBytes. Returns false when it cannot be opened.
 // truncated, when given, tells whether the file holds more than was read.
-bool readWholeFile(const QString& path, QByteArray& content, bool* truncated = nullptr);
+bool readWholeFile(const QString& path, QByteArray& content, bool* truncated = nullptr,
+                   qsizetype maxBytes = MaxReadBytes);
 
 // Replaces a file's content as a whole: a temporary file beside it, then a rename over the
 // original, keeping its permission bits. A file whose permission bits grant no write is refused,

@@ -443,6 +443,7 @@ TEST(Bookmark, AHugeFileReadsAsItsFirstPartAndRefusesWrites)
         [&] { file.SetURL(QStringLiteral("http://new/")); },
         [&] { file.SetComment(QStringLiteral("new")); },
         [&] { file.SetStatus(1); },
+        [&] { file.SetCheckResult(dateTime(2026, 1, 1), 1, 0.5); },
     };
     for (const auto& set : setters) {
         try {
