@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     const QString htmlFile = source.tempPath() + QStringLiteral("/bookmarks.html");
     exportBookmarkHtml(source.tree().root, htmlFile);
     QByteArray html;
-    readWholeFile(htmlFile, html);
+    readWholeFile(htmlFile, html, nullptr, qsizetype(1) << 30);
     const BookmarkHtmlDocument document = BookmarkHtmlReader::read(html);
     std::printf("bookmark file: %.1f MB, %zu entries\n", html.size() / 1048576.0, document.entries.size());
 

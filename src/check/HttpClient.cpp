@@ -1,9 +1,14 @@
 #include "check/HttpClient.h"
 
+#include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
+#include <limits>
 #include <mutex>
 
 namespace lintora {
@@ -33,14 +38,63 @@ QByteArray fetchableUrl(const QString& text)
     return url.toEncoded(QUrl::RemoveFragment);
 }
 
-// libcurl takes an IPv6 proxy address only in brackets.
-QByteArray proxyAddress(const QString& host)
+// The proxy host as libcurl takes it, or empty when the text is not a host: a host name (made ASCII
+// when it is an international one) or an IPv4 address as it is, an IPv6 address in brackets.
+// Anything that libcurl's proxy parser would read as a scheme, credentials, a port or a path is
+// refused, so that only the settings choose the proxy's type, port and credentials.
+QByteArray proxyHostAddress(const QString& text)
 {
-    QString address = host.trimmed();
-    if (address.contains(QLatin1Char(':')) && !address.contains(QLatin1Char('[')) &&
-        !address.contains(QLatin1String("://")))
-        address = QLatin1Char('[') + address + QLatin1Char(']');
-    return address.toUtf8();
+    QString host = text.trimmed();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (host.contains(QLatin1Char(':'))) {
+        in6_addr address{};
+        const QByteArray bytes = host.toLatin1();
+        if (bytes.contains('%') || ::inet_pton(AF_INET6, bytes.constData(), &address) != 1)
+            return QByteArray();
+        return '[' + bytes + ']';
+    }
+    const QByteArray name = QUrl::toAce(host);
+    // A fully qualified name may end in a dot.
+    const QByteArray labels = name.endsWith('.') ? name.chopped(1) : name;
+    if (labels.isEmpty() || labels.size() > 253)
+        return QByteArray();
+    for (const QByteArray& label : labels.split('.')) {
+        if (label.isEmpty() || label.size() > 63)
+            return QByteArray();
+        for (const char c : label) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+                return QByteArray();
+        }
+    }
+    return name;
+}
+
+// performOnce's result for an answer whose status code libcurl could not read.
+constexpr int UnreadableStatusCode = std::numeric_limits<int>::min();
+
+bool isPortNumber(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+// A Location as text for resolving against the current URL. Bytes that are not UTF-8 (a Shift-JIS
+// path, say) are kept as they are, percent-encoded, rather than replaced by U+FFFD.
+QString locationText(const QByteArray& location)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(location);
+    if (!utf8.hasError())
+        return text;
+    QByteArray ascii;
+    for (const char c : location) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || byte <= 0x20 || byte == 0x7F)
+            ascii += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        else
+            ascii += c;
+    }
+    return QString::fromLatin1(ascii);
 }
 
 bool startsWithNoCase(const char* data, size_t size, const char* prefix)
@@ -55,7 +109,7 @@ bool startsWithNoCase(const char* data, size_t size, const char* prefix)
 struct HttpClient::Transfer
 {
     HttpClient* client = nullptr;
-    SteadyClock::time_point start;
+    SteadyClock::time_point checkStart; // the start of the whole check, the first of its requests
     SteadyClock::time_point lastActivity;
     bool connected = false;
     bool headerComplete = false;
@@ -67,7 +121,7 @@ struct HttpClient::Transfer
 
     void touch() { lastActivity = SteadyClock::now(); }
 
-    bool answerTooLong() const { return millisecondsSince(start) >= client->MaxAnswerMilliseconds; }
+    bool answerTooLong() const { return millisecondsSince(checkStart) >= client->MaxAnswerMilliseconds; }
 
     static int prereq(void* userdata, char*, char*, int, int)
     {
@@ -173,19 +227,27 @@ QString redirectTarget(const QString& currentUrl, const QString& location)
     return base.resolved(QUrl(reference, QUrl::TolerantMode)).toString();
 }
 
-int HttpClient::performOnce(const QByteArray& url, QByteArray& location)
+int HttpClient::performOnce(const QByteArray& url, QByteArray& location, SteadyClock::time_point checkStart)
 {
+    const bool throughProxy = !Proxy.trimmed().isEmpty();
+    const QByteArray proxy = throughProxy ? proxyHostAddress(Proxy) : QByteArray();
+    if (throughProxy && (proxy.isEmpty() || !isPortNumber(ProxyPort))) {
+        // Never another proxy than the settings name: no connection is tried.
+        if (OnConnectionFailed)
+            OnConnectionFailed();
+        throw HttpError("the proxy settings name no host and port");
+    }
+
     CURL* curl = static_cast<CURL*>(m_curl);
     curl_easy_reset(curl);
 
     Transfer transfer;
     transfer.client = this;
-    transfer.start = SteadyClock::now();
-    transfer.lastActivity = transfer.start;
+    transfer.checkStart = checkStart;
+    transfer.lastActivity = SteadyClock::now();
 
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
-    const QByteArray proxy = Proxy.trimmed().isEmpty() ? QByteArray() : proxyAddress(Proxy);
     const QByteArray caFile = CaFile.toLocal8Bit();
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -198,12 +260,16 @@ int HttpClient::performOnce(const QByteArray& url, QByteArray& location)
     // An answer without a status line is an answer all the same (status 0).
     curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A cancel or a time-out during a name lookup ends the request at once, leaving the lookup to
+    // finish on its own thread, instead of waiting for it.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     // The settings alone decide about the proxy: an empty one means none, whatever the environment.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
     if (!proxy.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
         curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(ProxyPort));
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     }
@@ -238,10 +304,13 @@ int HttpClient::performOnce(const QByteArray& url, QByteArray& location)
         location = transfer.location;
         return int(statusCode);
     }
-    // libcurl refuses a status line whose code it cannot read; the answer then counts as status 0.
+    // libcurl refuses a status line whose code it cannot read. A second word that is no number
+    // ("HTTP/1.0 OK") counts as status 0. A word that begins with a digit but is not a three-digit
+    // code ("HTTP/1.0 2000 X") is a code no readable page has: libcurl does not hand the line over,
+    // so its number is unknown, and the answer counts as not readable.
     if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer.connected && !transfer.cancelled) {
         location.clear();
-        return 0;
+        return std::strstr(errorText, "response code") ? UnreadableStatusCode : 0;
     }
     if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY)
         return HostNotFound;
@@ -260,6 +329,7 @@ void HttpClient::Get(const QString& url)
     m_lastStatusCode = -1;
     m_requestedUrls.clear();
 
+    const SteadyClock::time_point checkStart = SteadyClock::now();
     QString current = url;
     for (int redirects = 0;; ++redirects) {
         const QByteArray encoded = fetchableUrl(current);
@@ -269,7 +339,7 @@ void HttpClient::Get(const QString& url)
             if (m_cancelRequested.load(std::memory_order_acquire))
                 throw HttpError("cancelled");
             m_requestedUrls.append(QString::fromUtf8(encoded));
-            statusCode = performOnce(encoded, location);
+            statusCode = performOnce(encoded, location, checkStart);
             if (statusCode != HostNotFound)
                 break;
             bool handled = false;
@@ -278,12 +348,22 @@ void HttpClient::Get(const QString& url)
             if (!handled)
                 throw HttpError("host not found");
         }
+        if (statusCode == UnreadableStatusCode) {
+            m_lastStatusCode = -1;
+            if (OnFailure)
+                OnFailure(GetCommand);
+            return;
+        }
         m_lastStatusCode = statusCode;
 
         if (isFollowedRedirect(statusCode) && !location.trimmed().isEmpty()) {
             if (redirects >= MaxRedirects)
                 throw HttpError("too many redirects");
-            current = redirectTarget(QString::fromUtf8(encoded), QString::fromUtf8(location));
+            // The cap on the answer's length is one for the whole check: a chain of slow redirects
+            // that has used it up gets no further request.
+            if (millisecondsSince(checkStart) >= MaxAnswerMilliseconds)
+                throw HttpError("the answer took too long");
+            current = redirectTarget(QString::fromUtf8(encoded), locationText(location));
             continue;
         }
         if (statusCode < 299) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -32,10 +33,14 @@ public:
     // Settings.
     QString Proxy;       // proxy host; empty: connect to the URL's own host, ignoring the environment
     int ProxyPort = 0;   // port of Proxy
+    // Proxy is a host name or an IPv4 or IPv6 address and nothing else, and ProxyPort lies in
+    // 1-65535; otherwise every request fails as a failed connection, without any traffic.
     int TimeOut = 30000; // milliseconds any single wait (lookup, connect, each wait for data) may last
     QString CaFile;      // certificates to trust for https; empty: the system's store
     qint64 MaxBodyBytes = qint64(100) * 1024 * 1024;   // an answer still arriving after this many body
-    qint64 MaxAnswerMilliseconds = qint64(10) * 60000; // bytes or this long is taken as complete there
+    qint64 MaxAnswerMilliseconds = qint64(10) * 60000; // bytes or this long is taken as complete there;
+                                                       // the time counts from the check's start,
+                                                       // redirects included
     int MaxRedirects = 20;
 
     // Events. OnConnect and OnDisconnect mark each connection of the exchange.
@@ -55,7 +60,8 @@ public:
     void Cancel() { m_cancelRequested.store(true, std::memory_order_release); }
 
     // Status code of the final answer of the last Get (0 for an answer whose status line has no
-    // number), or -1 when there was none; and the URLs requested, in order.
+    // number), or -1 when there was none or its code could not be read (a number that is not of
+    // three digits); and the URLs requested, in order.
     int LastStatusCode() const { return m_lastStatusCode; }
     const QStringList& RequestedUrls() const { return m_requestedUrls; }
 
@@ -66,7 +72,9 @@ private:
     static constexpr int HostNotFound = -1;
     // One request, without following redirects. Returns the answer's status code and fills location,
     // or HostNotFound; raises HttpError when there is no answer.
-    int performOnce(const QByteArray& url, QByteArray& location);
+    // The answer-length cap runs from checkStart, the start of the whole check.
+    int performOnce(const QByteArray& url, QByteArray& location,
+                    std::chrono::steady_clock::time_point checkStart);
 
     void* m_curl = nullptr; // CURL*, kept for the client's life
     std::atomic<bool> m_cancelRequested{false};

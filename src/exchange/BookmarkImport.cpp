@@ -210,8 +210,12 @@ QByteArray shortcutFileBytes(const QString& url, const QString& comment, bool* c
 
 ImportSummary importBookmarkHtml(const QString& htmlFile, const QString& intoFolder)
 {
+    // A browser's bookmark file with icons runs to megabytes, far beyond a shortcut's read bound; one
+    // larger than this bound is refused rather than imported in part.
+    constexpr qsizetype MaxBookmarkHtmlBytes = qsizetype(256) << 20;
     QByteArray bytes;
-    if (!readWholeFile(htmlFile, bytes))
+    bool truncated = false;
+    if (!readWholeFile(htmlFile, bytes, &truncated, MaxBookmarkHtmlBytes) || truncated)
         throw BookmarkExchangeError(QStringLiteral("%1 を読み込めません").arg(htmlFile));
     const BookmarkHtmlDocument document = BookmarkHtmlReader::read(bytes);
     if (!document.isBookmarkFile)

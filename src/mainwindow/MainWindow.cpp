@@ -10,6 +10,7 @@
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/InfoDialog.h"
 #include "mainwindow/ListSort.h"
+#include "mainwindow/WindowPlacement.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 
@@ -98,9 +99,11 @@ TForm1::TForm1(const SettingsFile& settingsFile) : m_settingsFile(settingsFile)
 
 TForm1::~TForm1()
 {
-    runCommand([this] { SaveSettings(); });
     // The controls outlive this class's part of the window (QWidget deletes them later): they must
-    // not call back into it while they go, and the dialogs must not outlive the settings they use.
+    // not call back into it while they go (an open title or label edit is committed when its editor
+    // is destroyed), and the dialogs must not outlive the settings they use.
+    DetachControlCallbacks();
+    runCommand([this] { SaveSettings(); });
     ListView1->selectionModel()->disconnect(this);
     ListView1->header()->disconnect(this);
     ListView1->disconnect(this);
@@ -267,7 +270,9 @@ void TForm1::setVisible(bool visible)
 
 void TForm1::FormShow()
 {
-    ApplyLayout(m_settingsFile.readLayout(CurrentLayout()));
+    // Hand-edited or stale values must neither put the window out of reach nor make it enormous;
+    // what is applied here is what the end of the run saves.
+    ApplyLayout(fitLayoutToScreens(m_settingsFile.readLayout(CurrentLayout()), availableScreenAreas()));
     StatusPanel1->setText(QString());
     BuildFolderTree();
 }

@@ -185,6 +185,9 @@ private:
     void ShowFolder(const QString& path);
     void CreateDragAndDrop();
     void SetupRenaming();
+    // Stops the list model, the tree's label delegate and the tree's drop handling from calling
+    // into the window: an edit still open when the window goes is dropped.
+    void DetachControlCallbacks();
     void ApplyLayout(const WindowLayout& layout);
     void SetStatusCount();
     void ClearList();

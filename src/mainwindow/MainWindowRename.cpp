@@ -41,8 +41,13 @@ class FolderLabelDelegate : public QStyledItemDelegate
 public:
     explicit FolderLabelDelegate(TForm1* window) : QStyledItemDelegate(window), m_window(window) {}
 
+    // From now on a finished edit is dropped: the window is going.
+    void detach() { m_window = nullptr; }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        if (!m_window)
+            return;
         const auto* line = qobject_cast<QLineEdit*>(editor);
         QTreeWidgetItem* node = m_window->TreeView1->itemFromIndex(index);
         if (!line || !node) {
@@ -99,6 +104,14 @@ void TForm1::SetupRenaming()
     ListView1->installEventFilter(new TitleEditKey(ListView1));
     TreeView1->setItemDelegate(new FolderLabelDelegate(this));
     TreeView1->setEditTriggers(triggers);
+}
+
+void TForm1::DetachControlCallbacks()
+{
+    ListModel->setTitleEditHandler({});
+    if (auto* delegate = dynamic_cast<FolderLabelDelegate*>(TreeView1->itemDelegate()))
+        delegate->detach();
+    static_cast<FolderTreeWidget*>(TreeView1)->setDropHandlers({}, {});
 }
 
 void TForm1::ListView1Edited(int row, QString& S)

@@ -506,9 +506,11 @@ QString writeErrorText(const QString& path)
     return displayFileName(path) + QStringLiteral(" に書き込めません");
 }
 
-bool readWholeFile(const QString& path, QByteArray& content)
+bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qsizetype maxBytes)
 {
     content.clear();
+    if (truncated)
+        *truncated = false;
     if (path.isEmpty())
         return false;
     // O_NONBLOCK: a FIFO named like a shortcut must not make the reader wait for a writer.
@@ -522,15 +524,18 @@ bool readWholeFile(const QString& path, QByteArray& content)
         ::close(fd);
         return false;
     }
-    // One byte more than the file's size, so that the common case ends with a single short read.
-    const qsizetype expected = qsizetype(st.st_size);
+    // One byte more than is kept, so that the common case ends with a single short read, and a file
+    // beyond the bound shows itself by that byte.
+    const qsizetype expected = qsizetype(std::min<off_t>(st.st_size, maxBytes));
     qsizetype capacity = expected + 1;
     content.resize(capacity);
     qsizetype size = 0;
     for (;;) {
         if (size == capacity) {
-            // The file grew since fstat: read on.
-            capacity = capacity * 2 + 4096;
+            if (capacity > maxBytes)
+                break; // the file is larger than the bound
+            // The file grew since fstat: read on, up to the bound and its one extra byte.
+            capacity = std::min(capacity * 2 + 4096, maxBytes + 1);
             content.resize(capacity);
         }
         const ssize_t n = ::read(fd, content.data() + size, std::size_t(capacity - size));
@@ -544,10 +549,15 @@ bool readWholeFile(const QString& path, QByteArray& content)
         if (n == 0)
             break;
         size += n;
-        if (size == expected && size < capacity)
+        if (size == expected && size < capacity && expected < maxBytes)
             break; // a short read that matches the size fstat gave: the end of the file
     }
     ::close(fd);
+    if (size > maxBytes) {
+        size = maxBytes;
+        if (truncated)
+            *truncated = true;
+    }
     content.resize(size);
     return true;
 }

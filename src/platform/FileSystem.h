@@ -118,8 +118,15 @@ QString writeErrorText(const QString& path);
 // Makes the folder at path with every missing folder above it; true when it is a folder afterwards.
 bool makeFolders(const QString& path);
 
-// Reads a whole file. Returns false when it cannot be opened.
-bool readWholeFile(const QString& path, QByteArray& content);
+// The most of a file that a read takes. A shortcut or settings file is a few hundred bytes; a file
+// larger than this is not one the program wrote, and reading it whole could cost any amount of time
+// and memory.
+constexpr qsizetype MaxReadBytes = qsizetype(1) << 20;
+
+// Reads a regular file, at most its first maxBytes. Returns false when it cannot be opened.
+// truncated, when given, tells whether the file holds more than was read.
+bool readWholeFile(const QString& path, QByteArray& content, bool* truncated = nullptr,
+                   qsizetype maxBytes = MaxReadBytes);
 
 // Where a write may go.
 struct WriteScope

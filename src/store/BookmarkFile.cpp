@@ -230,12 +230,16 @@ void TBMFile::SetCheckResult(TDateTime when, CheckStatus code, std::optional<dou
     if (!present())
         return;
     QByteArray content;
-    if (!readWholeFile(m_filePath, content)) {
+    bool truncated = false;
+    if (!readWholeFile(m_filePath, content, &truncated)) {
         // Rewriting a file that exists but cannot be read would lose everything else in it.
         if (fileExists(m_filePath))
-            throw WriteError(m_filePath, m_filePath + QStringLiteral(" に書き込めません"));
+            throw WriteError(m_filePath, writeErrorText(m_filePath));
         return;
     }
+    // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
+    if (truncated)
+        throw WriteError(m_filePath, writeErrorText(m_filePath));
     content = ini::withValue(content, LintoraSection, DateKey, formatDateTime(when).toLatin1());
     content = ini::withValue(content, LintoraSection, StatusKey, QByteArray::number(code));
     if (responseSeconds)

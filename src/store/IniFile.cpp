@@ -583,7 +583,8 @@ void IniFile::writeRaw(const QString& section, const QString& key,
                        const std::function<QByteArray(QByteArray& content)>& valueFor)
 {
     QByteArray content;
-    if (!readWholeFile(m_path, content)) {
+    bool truncated = false;
+    if (!readWholeFile(m_path, content, &truncated)) {
         // Rewriting a file that exists but cannot be read would lose everything else in it.
         if (fileExists(m_path))
             throw WriteError(m_path, writeErrorText(m_path));
@@ -591,6 +592,9 @@ void IniFile::writeRaw(const QString& section, const QString& key,
             return;
         content.clear();
     }
+    // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
+    if (truncated)
+        throw WriteError(m_path, writeErrorText(m_path));
     const QByteArray value = valueFor(content);
     writeFileSafely(m_path, ini::withValue(content, encodeCp932(section), encodeCp932(key), value), m_mode,
                     m_scope);

@@ -76,7 +76,8 @@ public:
     // Where the writes may go (see writeFileSafely); by default anywhere the path leads.
     void setWriteScope(const WriteScope& scope) { m_scope = scope; }
 
-    // The file's bytes as they are now (empty when it cannot be read).
+    // The file's bytes as they are now, at most its first MaxReadBytes (empty when it cannot be
+    // read).
     QByteArray readContent() const;
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue,
@@ -86,9 +87,9 @@ public:
     TDateTime readDateTime(const QString& section, const QString& key, TDateTime defaultValue) const;
     double readFloat(const QString& section, const QString& key, double defaultValue) const;
 
-    // Each write is in the file when it returns. A write that the file system refuses throws
-    // WriteError ("<path> に書き込めません") and leaves the file as it was. In ReplaceExisting mode a
-    // file that has gone is not re-created: the write does nothing.
+    // Each write is in the file when it returns. A write that the file system refuses, or to a file
+    // larger than MaxReadBytes, throws WriteError ("<path> に書き込めません") and leaves the file as
+    // it was. In ReplaceExisting mode a file that has gone is not re-created: the write does nothing.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);

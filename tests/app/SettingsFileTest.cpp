@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace lintora;
 using lintora::test::TempFavorites;
@@ -145,6 +147,23 @@ TEST_F(SettingsFileTest, ARefusedWriteStopsAtTheFirstKey)
         EXPECT_EQ(e.message(), iniPath() + QStringLiteral(" に書き込めません"));
     }
     EXPECT_EQ(TempFavorites::readBytes(iniPath()), before);
+}
+
+// A settings file far beyond the read bound (2 GiB, sparse): read from its first part, and never cut
+// down to it by the write at the end of the run.
+TEST_F(SettingsFileTest, AHugeFileIsReadInPartAndNeverRewritten)
+{
+    writeIni("[PARM]\r\nFAVORITES=/far\r\n[POS]\r\nWIDTH=640\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(iniPath()).constData(), off_t(2) << 30), 0);
+    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, QStringLiteral("/far"));
+    EXPECT_EQ(settingsFile().readLayout(WindowLayout{}).width, 640);
+    try {
+        settingsFile().write(AppSettings{}, WindowLayout{});
+        FAIL() << "the write went through";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.message(), iniPath() + QStringLiteral(" に書き込めません"));
+    }
+    EXPECT_EQ(QFileInfo(iniPath()).size(), qint64(2) << 30);
 }
 
 TEST_F(SettingsFileTest, TheSearchTriesHomeThenTheWinePrefixThenGivesUp)

@@ -124,6 +124,15 @@ protected:
             c.reset();
         });
         server->on("/empty-reply", [](S::Connection&, const S::Request&) {});
+        // "/日本.html" in Shift-JIS: 93 FA 96 7B.
+        server->on("/sjis-location", S::status(302, "Location: /\x93\xFA\x96\x7B.html\r\n"));
+        server->on("/%93%FA%96%7B.html", S::status(200));
+        server->on("/utf8-location", S::status(302, "Location: /\xE6\x97\xA5.html\r\n"));
+        server->on("/%E6%97%A5.html", S::status(200));
+        server->on("/four-digits",
+                   S::reply("HTTP/1.0 2000 X\r\nContent-Type: text/html\r\n\r\n<html></html>"));
+        server->on("/four-digit-redirect", S::reply("HTTP/1.0 3020 X\r\nLocation: /ok\r\n\r\n<html></html>"));
+        server->on("/two-digits", S::reply("HTTP/1.0 99 X\r\n\r\n<html></html>"));
     }
     static void TearDownTestSuite()
     {
@@ -186,7 +195,19 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NoStatusLineAtAll", "/no-status-line", {"success:GET"}, 0, {"/no-status-line"}},
         AnswerCase{"ResetConnection", "/reset", {"raised"}, -1, {"/reset"}},
         AnswerCase{"ResetDuringBody", "/reset-in-body", {"raised"}, -1, {"/reset-in-body"}},
-        AnswerCase{"EmptyReply", "/empty-reply", {"raised"}, -1, {"/empty-reply"}}),
+        AnswerCase{"EmptyReply", "/empty-reply", {"raised"}, -1, {"/empty-reply"}},
+        AnswerCase{"ShiftJisLocationKeepsItsBytes",
+                   "/sjis-location",
+                   {"success:GET"},
+                   200,
+                   {"/sjis-location", "/%93%FA%96%7B.html"}},
+        AnswerCase{
+            "Utf8Location", "/utf8-location", {"success:GET"}, 200, {"/utf8-location", "/%E6%97%A5.html"}},
+        // A code that is not of three digits is none a readable page has, and its number is unknown.
+        AnswerCase{"FourDigitStatus", "/four-digits", {"failure:GET"}, -1, {"/four-digits"}},
+        AnswerCase{
+            "FourDigitRedirectStatus", "/four-digit-redirect", {"failure:GET"}, -1, {"/four-digit-redirect"}},
+        AnswerCase{"TwoDigitStatus", "/two-digits", {"failure:GET"}, -1, {"/two-digits"}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpClient, SendsAnHttp10GetNamingTheProgram)
@@ -368,6 +389,85 @@ TEST(HttpClient, EndlessBodyCountsAsReadOnceTheLimitIsReached)
         get(http, log, server.url(QString::fromLatin1(c.path)));
         EXPECT_EQ(log.outcome(), c.outcome);
     }
+}
+
+// A redirect chain whose hops are each well inside the cap but together beyond it: the cap is one for
+// the whole check, so the check ends there instead of starting the cap anew at every hop.
+TEST(HttpClient, TheAnswerCapCoversTheWholeRedirectChain)
+{
+    TestHttpServer server;
+    for (int hop = 1; hop <= 4; ++hop) {
+        const QByteArray next = hop < 4 ? "/hop" + QByteArray::number(hop + 1) : QByteArray("/radio");
+        server.on("/hop" + QByteArray::number(hop),
+                  [next](TestHttpServer::Connection& c, const TestHttpServer::Request&) {
+                      c.send("HTTP/1.0 302 Found\r\n");
+                      if (c.pause(400))
+                          c.send("Location: " + next + "\r\n\r\n");
+                  });
+    }
+    server.on("/radio", endlessBody(200, 10));
+    HttpClient http;
+    http.TimeOut = 5000;
+    http.MaxAnswerMilliseconds = 1000;
+    EventLog log;
+    get(http, log, server.url("/hop1"));
+    EXPECT_EQ(log.outcome(), QStringList{"raised"});
+    EXPECT_FALSE(server.requestedPaths().contains("/radio")) << server.requestedPaths().join(' ').constData();
+}
+
+// The proxy host field holds a host and nothing else, and the port is a port: any other text ends
+// the check as a failed connection, without a connection to anything, rather than letting libcurl
+// read a port, a proxy type or credentials out of it.
+TEST(HttpClient, TheProxySettingsNameOnlyAHostAndAPort)
+{
+    TestHttpServer origin;
+    origin.on("/ok", TestHttpServer::status(200));
+    TestHttpServer proxy;
+    proxy.on("/ok", TestHttpServer::status(200));
+    const QString port = QString::number(proxy.port());
+    const int nothing = freeLoopbackPort();
+    struct Case
+    {
+        QString host;
+        int port;
+        bool reachesTheProxy;
+    };
+    const Case cases[] = {
+        {QStringLiteral("127.0.0.1"), proxy.port(), true},
+        {QStringLiteral(" localhost "), proxy.port(), true},
+        {QStringLiteral("http://127.0.0.1:") + port, nothing, false},
+        {QStringLiteral("127.0.0.1:") + port, nothing, false},
+        {QStringLiteral("user:secret@127.0.0.1"), proxy.port(), false},
+        {QStringLiteral("socks5://127.0.0.1"), proxy.port(), false},
+        {QStringLiteral("http://127.0.0.1"), proxy.port(), false},
+        {QStringLiteral("127.0.0.1/path"), proxy.port(), false},
+        {QStringLiteral("127.0.0.1 other"), proxy.port(), false},
+        {QStringLiteral("::1:") + port, proxy.port(), false},
+        {QStringLiteral("127.0.0.1"), 0, false},
+        {QStringLiteral("127.0.0.1"), 99999, false},
+        {QStringLiteral("127.0.0.1"), -5, false},
+        {QStringLiteral("127.0.0.1"), proxy.port() + 65536, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.toStdString() + " port " + std::to_string(c.port));
+        const int before = proxy.connectionCount();
+        HttpClient http;
+        http.TimeOut = 5000;
+        http.Proxy = c.host;
+        http.ProxyPort = c.port;
+        EventLog log;
+        get(http, log, origin.url("/ok"));
+        if (c.reachesTheProxy) {
+            EXPECT_EQ(log.outcome(), QStringList{"success:GET"});
+            EXPECT_EQ(proxy.connectionCount(), before + 1);
+        } else {
+            EXPECT_EQ(log.outcome(), (QStringList{"connectionFailed", "raised"}));
+            EXPECT_EQ(proxy.connectionCount(), before);
+        }
+    }
+    EXPECT_EQ(origin.connectionCount(), 0);
+    for (const TestHttpServer::Request& r : proxy.requests())
+        EXPECT_EQ(r.header("Proxy-Authorization"), QByteArray());
 }
 
 // The proxy settings alone decide: a scripted server as the proxy shows the request line it got.

@@ -283,5 +283,26 @@ TEST(BookmarkNames, AddressesAreStoredAsPureCp932)
     }
 }
 
+// A browser's bookmark file is often far larger than a shortcut (icons inline): it is read whole,
+// not cut at the bound that shortcut files are read to.
+TEST_F(ImportTest, ABookmarkFileOfSeveralMegabytesIsReadWhole)
+{
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    const QByteArray icon(64 * 1024, 'A');
+    for (int i = 0; i < 48; ++i)
+        html += "<DT><A HREF=\"https://site.example/" + QByteArray::number(i) + "\" ICON=\"data:image/png;base64," +
+                icon + "\">Site " + QByteArray::number(i) + "</A>\n";
+    html += "</DL>\n";
+    ASSERT_GT(html.size(), 3 * MaxReadBytes);
+    const QString file = fav.scratch() + QStringLiteral("/big.html");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(html);
+    out.close();
+    const ImportSummary summary = importBookmarkHtml(file, fav.root());
+    EXPECT_EQ(summary.bookmarks, 48);
+    EXPECT_EQ(bytesOf(QStringLiteral("Site 47.URL")), shortcut("https://site.example/47"));
+}
+
 } // namespace
 } // namespace lintora::test

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lintora;
 using namespace lintora::test;
@@ -281,6 +282,19 @@ TEST_F(FolderTreeTest, ALinkCheckRunsOnTheSelectedRowsThenListsTheFoldersAnew)
     EXPECT_EQ(cell(0, ListColumn::Comment), QStringLiteral("後から"));
     EXPECT_EQ(window->StatusText(), QStringLiteral("0 / 2"));
     EXPECT_TRUE(selectedTitles().isEmpty());
+}
+
+// A shortcut file of 2 GiB (sparse) beside the ordinary ones: it lists as a row with what its first
+// part holds, and every other row is there too, with no message.
+TEST_F(FolderTreeTest, AHugeShortcutFileListsAsARowBesideTheOthers)
+{
+    const QString huge =
+        fav.addFile(QStringLiteral("B/huge.URL"), "[InternetShortcut]\r\nURL=http://huge.example/\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(2) << 30), 0);
+    selectNode(window->TopNode(0));
+    EXPECT_EQ(column(ListColumn::Path), (QStringList{top, a, a2, b, huge, a1}));
+    EXPECT_EQ(cell(4, ListColumn::Url), QStringLiteral("http://huge.example/"));
+    EXPECT_TRUE(messages.entries.isEmpty());
 }
 
 TEST_F(FolderTreeTest, AMissingFavoritesFolderGivesTheTopNodesOnly)

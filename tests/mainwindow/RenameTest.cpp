@@ -224,6 +224,32 @@ TEST_F(RenameTest, AClickOnTheTitleOfTheSelectedRowStartsTheEdit)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->indexWidget(title) != nullptr; }));
 }
 
+// Edits still open when the window goes are committed by their editors as they are destroyed, after
+// the window's own part is gone: they must be dropped, not handed to the window.
+TEST_F(RenameTest, EditsStillOpenWhenTheWindowGoesAreDropped)
+{
+    const QStringList before = disk().keys();
+    selectNode(nodeA());
+    const QModelIndex title = window->ListModel->index(rowOf(a1), ListColumn::Title);
+    window->ListView1->edit(title);
+    auto* titleEditor = qobject_cast<QLineEdit*>(window->ListView1->indexWidget(title));
+    ASSERT_NE(titleEditor, nullptr);
+    titleEditor->setText(QStringLiteral("renamed-on-close"));
+    close();
+    EXPECT_EQ(disk().keys(), before);
+
+    open();
+    QTreeWidget* tree = window->TreeView1;
+    QTreeWidgetItem* nodeB = child(favorites(), QStringLiteral("B"));
+    tree->editItem(nodeB);
+    auto* labelEditor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->indexFromItem(nodeB)));
+    ASSERT_NE(labelEditor, nullptr);
+    labelEditor->setText(QStringLiteral("B-renamed-on-close"));
+    close();
+    EXPECT_EQ(disk().keys(), before);
+    EXPECT_TRUE(messages.entries.isEmpty());
+}
+
 TEST_F(RenameTest, AClickOnOneOfSeveralSelectedRowsSelectsItAloneWithoutAnEdit)
 {
     selectNode(nodeA());

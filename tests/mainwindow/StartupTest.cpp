@@ -6,6 +6,8 @@
 #include "dialogs/AboutBox.h"
 #include "dialogs/SettingsDialog.h"
 #include "mainwindow/FindDialog.h"
+#include "mainwindow/WindowPlacement.h"
+#include "store/IniFile.h"
 
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -64,7 +66,9 @@ TEST_F(StartupTest, TheSavedLayoutIsRestoredAndWhatTheUserChangedIsSaved)
     EXPECT_EQ(w.Settings.ProxyHost, QStringLiteral("proxy.local"));
     EXPECT_EQ(w.Settings.ProxyPort, 8080);
     EXPECT_EQ(w.geometry().size(), QSize(700, 500));
-    EXPECT_EQ(w.geometry().topLeft(), QPoint(2900, 20)); // off every screen, applied as it stands
+    // Off every screen: moved just far enough to lie on the screen.
+    const QRect area = availableScreenAreas().first();
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(area.right() + 1 - 700, 20));
     EXPECT_EQ(w.TreeView1->width(), 210);
     EXPECT_EQ(columnWidths(w), (std::array<int, 7>{120, 130, 140, 60, 70, 110, 300}));
 
@@ -75,9 +79,91 @@ TEST_F(StartupTest, TheSavedLayoutIsRestoredAndWhatTheUserChangedIsSaved)
     EXPECT_EQ(TempFavorites::readBytes(iniPath()).toStdString(),
               ("[PARM]\r\nFAVORITES=" + fav.root().toUtf8() +
                "\r\nDCACTION=2\r\n[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
-               "[POS]\r\nWIDTH=700\r\nHEIGHT=500\r\nTOP=20\r\nLEFT=2900\r\nTWIDTH=180\r\n"
+               "[POS]\r\nWIDTH=700\r\nHEIGHT=500\r\nTOP=20\r\nLEFT=" +
+               QByteArray::number(area.right() + 1 - 700) +
+               "\r\nTWIDTH=180\r\n"
                "COL1=120\r\nCOL2=155\r\nCOL3=140\r\nCOL4=60\r\nCOL5=70\r\nCOL6=110\r\nCOL7=300\r\n")
                   .toStdString());
+}
+
+// Hand-edited values: the window is fitted to the screen, and what was applied is what is saved, so
+// that a later start does not repeat the cost or the damage.
+TEST_F(StartupTest, HostileLayoutValuesAreFittedToTheScreenAndSavedAsApplied)
+{
+    const QRect area = availableScreenAreas().first();
+    ASSERT_GE(area.width(), 600);
+    ASSERT_GE(area.height(), 440);
+    struct Case
+    {
+        const char* pos;
+        QRect applied;
+    };
+    const Case cases[] = {
+        {"WIDTH=20000\r\nHEIGHT=20000\r\nTOP=0\r\nLEFT=0", area},
+        {"WIDTH=600\r\nHEIGHT=440\r\nTOP=133\r\nLEFT=2147483647",
+         QRect(area.right() + 1 - 600, 133, 600, 440)},
+        {"WIDTH=2147483647\r\nHEIGHT=2147483647\r\nTOP=2147483647\r\nLEFT=2147483647", area},
+        {"WIDTH=300\r\nHEIGHT=200\r\nTOP=-30\r\nLEFT=-50", QRect(area.topLeft(), QSize(300, 200))},
+        {"WIDTH=-2147483648\r\nHEIGHT=1\r\nTOP=-2147483648\r\nLEFT=-2147483648",
+         QRect(area.topLeft(), MinimumWindowSize)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        writeIniFavorites(QByteArray("[POS]\r\n") + c.pos +
+                          "\r\nTWIDTH=99999\r\nCOL1=-5\r\nCOL2=2147483647\r\n");
+        TForm1& w = open();
+        const QRect applied = w.geometry();
+        // The size as fitted; the place as fitted, or moved by the platform just enough for the
+        // frame to stay on the screen.
+        EXPECT_EQ(applied.size(), c.applied.size());
+        const QRect frame = w.frameGeometry();
+        EXPECT_GE(applied.left(), c.applied.left());
+        EXPECT_LE(applied.left(), c.applied.left() + applied.left() - frame.left());
+        EXPECT_GE(applied.top(), c.applied.top());
+        EXPECT_LE(applied.top(), c.applied.top() + applied.top() - frame.top());
+        EXPECT_LE(w.TreeView1->width(), applied.width());
+        EXPECT_EQ(w.ListView1->header()->sectionSize(0), 0);
+        EXPECT_EQ(w.ListView1->header()->sectionSize(1), area.width());
+        close();
+        const IniFile saved(iniPath());
+        const QString pos = QStringLiteral("POS");
+        EXPECT_EQ(saved.readInteger(pos, QStringLiteral("LEFT"), -1), applied.left());
+        EXPECT_EQ(saved.readInteger(pos, QStringLiteral("TOP"), -1), applied.top());
+        EXPECT_EQ(saved.readInteger(pos, QStringLiteral("WIDTH"), -1), applied.width());
+        EXPECT_EQ(saved.readInteger(pos, QStringLiteral("HEIGHT"), -1), applied.height());
+        EXPECT_LE(saved.readInteger(pos, QStringLiteral("TWIDTH"), -1), applied.width());
+        // The next start finds what was saved and stays there.
+        EXPECT_EQ(open().geometry(), applied);
+        close();
+    }
+}
+
+TEST(WindowPlacement, TheWindowGoesOnTheScreenThatShowsMostOfIt)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, -200, 1280, 1024)};
+    struct Case
+    {
+        QRect saved;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 600, 440), QRect(100, 100, 600, 440)},
+        {QRect(2000, -100, 600, 440), QRect(2000, -100, 600, 440)},  // wholly on the second screen
+        {QRect(3000, 500, 600, 440), QRect(2600, 384, 600, 440)},    // mostly on the second screen
+        {QRect(1500, 0, 600, 440), QRect(1320, 0, 600, 440)},        // mostly on the first
+        {QRect(1900, 0, 3000, 3000), QRect(1920, -200, 1280, 1024)}, // larger than the screen it is on
+        {QRect(-5000, -5000, 600, 440), QRect(0, 0, 600, 440)},      // on none: the primary screen
+    };
+    for (const Case& c : cases) {
+        WindowLayout saved;
+        saved.left = c.saved.left();
+        saved.top = c.saved.top();
+        saved.width = c.saved.width();
+        saved.height = c.saved.height();
+        const WindowLayout fitted = fitLayoutToScreens(saved, screens);
+        EXPECT_EQ(QRect(fitted.left, fitted.top, fitted.width, fitted.height), c.fitted)
+            << c.saved.x() << "," << c.saved.y();
+    }
 }
 
 TEST_F(StartupTest, AFailedSearchSaysSoOnceAndTheHomeFolderIsKept)

@@ -290,15 +290,30 @@ TEST(SafeWrite, ALinkedFileStaysALinkAndItsTargetIsWritten)
     EXPECT_THROW(writeFileSafely(loop, "x", WriteMode::CreateOrReplace), WriteError);
 }
 
-TEST(ReadFile, ReadsWholeFilesAndNeverWaitsOnAFifo)
+TEST(ReadFile, ReadsFilesUpToTheBoundAndNeverWaitsOnAFifo)
 {
     TempFavorites fav;
     QByteArray big(3 * 1024 * 1024, 'x');
     big[12345] = '\0';
-    const QString path = fav.addFile(QStringLiteral("big.URL"), big);
+    bool truncated = true;
     QByteArray content;
-    ASSERT_TRUE(readWholeFile(path, content));
-    EXPECT_EQ(content, big);
+    // Up to the bound a file is read whole, whatever bytes it holds.
+    const QString bounded = fav.addFile(QStringLiteral("bounded.URL"), big.left(MaxReadBytes));
+    ASSERT_TRUE(readWholeFile(bounded, content, &truncated));
+    EXPECT_EQ(content, big.left(MaxReadBytes));
+    EXPECT_FALSE(truncated);
+    // Beyond it only the first part is read, and the reader is told.
+    const QString path = fav.addFile(QStringLiteral("big.URL"), big);
+    ASSERT_TRUE(readWholeFile(path, content, &truncated));
+    EXPECT_EQ(content, big.left(MaxReadBytes));
+    EXPECT_TRUE(truncated);
+    // A sparse file of 2 GiB costs no more.
+    const QString sparse = fav.addFile(QStringLiteral("sparse.URL"), "[InternetShortcut]\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), off_t(2) << 30), 0);
+    ASSERT_TRUE(readWholeFile(sparse, content, &truncated));
+    EXPECT_EQ(content.size(), MaxReadBytes);
+    EXPECT_TRUE(content.startsWith("[InternetShortcut]\r\n"));
+    EXPECT_TRUE(truncated);
 
     const QString fifo = fav.root() + QStringLiteral("/fifo.URL");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace lintora;
 using lintora::test::TempFavorites;
@@ -472,4 +473,36 @@ TEST(Bookmark, ReadRowGivesWhatTheGettersGiveEvenForOddFiles)
     const TBMFile lowercase(fav.root() + QStringLiteral("/odd2.URL"));
     EXPECT_EQ(lowercase.GetStatusText(), QStringLiteral("読込可能"));
     EXPECT_EQ(lowercase.GetComment(), QStringLiteral("x"));
+}
+
+// A shortcut file far beyond the read bound (a sparse one of 2 GiB) reads as its first part, and a
+// write to it is refused rather than cutting the file down to what was read.
+TEST(Bookmark, AHugeFileReadsAsItsFirstPartAndRefusesWrites)
+{
+    TempFavorites fav;
+    const QString path = fav.addFile(
+        QStringLiteral("huge.URL"), "[InternetShortcut]\r\nURL=http://huge/\r\n[Lintora]\r\nCOMMENT=big\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(2) << 30), 0);
+    TBMFile file(path);
+    EXPECT_EQ(file.GetURL(), QStringLiteral("http://huge/"));
+    EXPECT_EQ(file.GetComment(), QStringLiteral("big"));
+    EXPECT_TRUE(file.Matches(QStringLiteral("HUGE")));
+    expectSameRow(TBMFile::ReadRowOf(path), rowByGetters(file), "huge");
+
+    const std::function<void()> setters[] = {
+        [&] { file.SetURL(QStringLiteral("http://new/")); },
+        [&] { file.SetComment(QStringLiteral("new")); },
+        [&] { file.SetStatus(1); },
+        [&] { file.SetCheckResult(dateTime(2026, 1, 1), 1, 0.5); },
+    };
+    for (const auto& set : setters) {
+        try {
+            set();
+            ADD_FAILURE() << "a write to a file beyond the read bound went through";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(e.message(), path + QStringLiteral(" に書き込めません"));
+        }
+    }
+    EXPECT_EQ(QFileInfo(path).size(), qint64(2) << 30);
+    EXPECT_EQ(file.GetComment(), QStringLiteral("big"));
 }
