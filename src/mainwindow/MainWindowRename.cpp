@@ -165,7 +165,8 @@ void TForm1::TreeView1Edited(QTreeWidgetItem* node, QString& S)
             renamed = directoryExists(oldPath);
         // A typed "/", "." or ".." would move the folder or name another one: refused.
         else if (isPlainName(S) && staysListed(S))
-            renamed = newPath == oldPath ? directoryExists(oldPath) : renameNoReplace(oldPath, newPath, Settings.FavoritesFolder);
+            renamed = newPath == oldPath ? directoryExists(oldPath)
+                                         : renameNoReplace(oldPath, newPath, Settings.FavoritesFolder);
         if (!renamed) {
             messages().inform(cannotRenameText());
             return;

@@ -363,7 +363,8 @@ bool renameNoReplace(const QString& from, const QString& to, const QString& root
     QString toFolder;
     QByteArray f;
     QByteArray t;
-    if (from.isEmpty() || to.isEmpty() || !splitLastName(from, fromFolder, f) || !splitLastName(to, toFolder, t))
+    if (from.isEmpty() || to.isEmpty() || !splitLastName(from, fromFolder, f) ||
+        !splitLastName(to, toFolder, t))
         return false;
     // Both folders are held open from here on: a link put in place of one of them later changes
     // nothing about where the entry goes.
@@ -691,7 +692,8 @@ void discardTemporary(int dirFd, const Temporary& temporary)
     {
     };
     if (::fstat(temporary.fd, &mine) == 0 &&
-        ::fstatat(dirFd, temporary.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, there))
+        ::fstatat(dirFd, temporary.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(mine, there))
         ::unlinkat(dirFd, temporary.name.constData(), 0);
 }
 
@@ -702,7 +704,8 @@ void setBeforeExchangeHookForTesting(std::function<void()> hook)
     beforeExchangeHook() = std::move(hook);
 }
 
-WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode, const WriteScope& scope)
+WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode,
+                            const WriteScope& scope)
 {
     QString folder;
     QByteArray name;
@@ -724,7 +727,8 @@ WriteResult writeFileSafely(const QString& path, const QByteArray& content, Writ
         if (n <= 0)
             throwWriteError(path);
         const QByteArray hop(buffer, n);
-        const QByteArray target = resolveLinks(hop.startsWith('/') ? hop : encodeFileName(folder) + '/' + hop);
+        const QByteArray target =
+            resolveLinks(hop.startsWith('/') ? hop : encodeFileName(folder) + '/' + hop);
         const qsizetype slash = target.lastIndexOf('/');
         if (target.isEmpty() || slash < 0)
             throwWriteError(path);
@@ -754,6 +758,16 @@ WriteResult writeFileSafely(const QString& path, const QByteArray& content, Writ
         }
         return WriteResult::Written;
     }
+    // The file that was checked stays open to the end: while it is held its inode cannot go to a
+    // file made in its place, so the test after the exchange tells the two apart.
+    FdCloser original{::openat(dir.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    if (original.fd < 0) {
+        if (errno == ENOENT && mode == WriteMode::ReplaceExisting)
+            return WriteResult::TargetMissing;
+        throwWriteError(path);
+    }
+    if (::fstat(original.fd, &st) != 0)
+        throwWriteError(path);
     // A link here is one that must not be followed (or one that names another link).
     if (!S_ISREG(st.st_mode))
         throwWriteError(path);
