@@ -6,6 +6,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
+#include "platform/FileName.h"
 #include "store/FolderScan.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +28,9 @@ struct FavoritesShape
     int maxDepth = 4;          // folder levels below the favorites folder
     double checkedShare = 0.4; // share of bookmarks with a stored check result
     double commentShare = 0.5; // share of bookmarks with a comment
+    // Share of bookmarks whose file name is in CP932 bytes, as favorites copied from a Japanese
+    // Windows keep them; spread evenly, so that the rest of the tree is the same for every share.
+    double cp932NameShare = 0.0;
     quint32 seed = 20261211;
 };
 
@@ -66,10 +71,9 @@ inline QString phrase(QRandomGenerator& random, int count)
     return text;
 }
 
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
+inline bool writeBytes(const QByteArray& path, const QByteArray& bytes)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool ok = ::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
@@ -113,7 +117,12 @@ inline GeneratedFavorites generateFavorites(const QString& root, const Favorites
     for (int i = 0; i < shape.bookmarks; ++i) {
         const QString& folder = out.folders[random.bounded(int(out.folders.size()))];
         const QString title = detail::phrase(random, 1 + random.bounded(3)) + QStringLiteral(" %1").arg(i);
-        const QString path = joinPath(folder, title + QStringLiteral(".URL"));
+        const QString name = title + QStringLiteral(".URL");
+        const bool cp932Name =
+            std::floor((i + 1) * shape.cp932NameShare) > std::floor(i * shape.cp932NameShare);
+        const QByteArray pathBytes =
+            encodeFileName(folder) + '/' + (cp932Name ? encodeCp932(name) : encodeFileName(name));
+        const QString path = decodeFileName(pathBytes);
         QByteArray bytes = "[DEFAULT]\r\nBASEURL=https://www.example.com/" + QByteArray::number(i) +
                            "/index.html\r\n"
                            "[InternetShortcut]\r\nURL=https://www.example.com/" +
@@ -135,7 +144,7 @@ inline GeneratedFavorites generateFavorites(const QString& root, const Favorites
                     bytes += "RESPONS=" + QByteArray::number(random.bounded(5000) / 1000.0) + "\r\n";
             }
         }
-        detail::writeBytes(path, bytes);
+        detail::writeBytes(pathBytes, bytes);
         out.shortcuts.append(path);
     }
     return out;

@@ -168,6 +168,53 @@ int main(int argc, char** argv)
 
     std::printf("peak memory (VmHWM): %.1f MB, %.1f MB before the window was made\n",
                 bench::peakMemoryKb() / 1024.0, beforeWindowKb / 1024.0);
+
+    // The same shape with one bookmark in ten named in CP932 bytes, as favorites copied from a
+    // Japanese Windows keep them: every row is listed and its title decoded. Measured in the same
+    // rounds as the all-UTF-8 tree, so that both see the same state of the machine.
+    {
+        bench::FavoritesShape mixedShape = args.shape;
+        mixedShape.cp932NameShare = 0.1;
+        const bench::BenchTree mixed(mixedShape);
+        const QString mixedIni = mixed.isValid() ? mixed.writeSettings() : QString();
+        if (mixedIni.isEmpty())
+            return 1;
+        TForm1 mixedWindow(SettingsFile(mixedIni, {mixed.tempPath(), QStringLiteral("bench")}));
+        mixedWindow.CreateDialogs();
+        if (!bench::showExposed(mixedWindow))
+            return 1;
+        bench::FloorPass mixedFloorPass(mixed.tree().root);
+        QTreeWidgetItem* mixedShowAll = mixedWindow.TopNode(0);
+        const auto mixedFill = [&] { mixedWindow.TreeView1Change(mixedShowAll); };
+        mixedFloorPass();
+        mixedFill();
+        QCoreApplication::processEvents();
+        if (mixedWindow.RowCount() != mixed.tree().shortcuts.size() ||
+            mixedFloorPass.files != std::size_t(mixedWindow.RowCount())) {
+            std::fprintf(stderr, "mismatch with CP932 names: %d rows, floor %zu files, %lld generated\n",
+                         mixedWindow.RowCount(), mixedFloorPass.files,
+                         qlonglong(mixed.tree().shortcuts.size()));
+            return 1;
+        }
+        // The first window's tree has been rebuilt since: its top node is taken anew.
+        const auto utf8FillNow = [&] { window.TreeView1Change(window.TopNode(0)); };
+        double utf8Floor = 1e300, utf8Fill = 1e300, mixedFloor = 1e300, mixedFillMs = 1e300;
+        for (int i = 0; i < rounds; ++i) {
+            utf8Floor = std::min(utf8Floor, timeOf(std::ref(floorPass)));
+            utf8Fill = std::min(utf8Fill, timeOf(utf8FillNow));
+            mixedFloor = std::min(mixedFloor, timeOf(std::ref(mixedFloorPass)));
+            mixedFillMs = std::min(mixedFillMs, timeOf(mixedFill));
+        }
+        double mixedSort = 1e300;
+        for (int i = 0; i < std::max(2, rounds); ++i)
+            mixedSort = std::min(mixedSort, timeOf([&] { mixedWindow.ListView1ColumnClick(0); }));
+        std::printf("\nselect 全て表示 by names, the two trees taken in turns (%d rounds)\n", rounds);
+        std::printf("%-52s %9s %9s %9s\n", "names", "floor ms", "fill ms", "x floor");
+        std::printf("%-52s %9.1f %9.1f %9.2f\n", "all UTF-8", utf8Floor, utf8Fill, utf8Fill / utf8Floor);
+        std::printf("%-52s %9.1f %9.1f %9.2f\n", "10% in CP932 bytes", mixedFloor, mixedFillMs,
+                    mixedFillMs / mixedFloor);
+        std::printf("%-52s %9s %9.1f\n", "  sort by title, 10% in CP932 bytes", "", mixedSort);
+    }
     MessageService::setInstance(nullptr);
     return 0;
 }

@@ -5,8 +5,6 @@
 #include "store/FolderScan.h"
 #include "store/IniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace lintora {
@@ -17,6 +15,10 @@ const QString Parm = QStringLiteral("PARM");
 const QString Proxy = QStringLiteral("PROXY");
 const QString Pos = QStringLiteral("POS");
 const QString FileName = QStringLiteral("Lintora.ini");
+
+// A favorites folder may lie deeper than the 2047 bytes that every other value is read to: its path
+// is read to 32767 bytes, far beyond the 4095 bytes that one system call takes.
+constexpr qsizetype FolderPathMaxBytes = 32767;
 
 QString columnKey(int index)
 {
@@ -68,9 +70,9 @@ QString SettingsFile::choosePath(const QString& executableFolder, const QString&
 
 AppSettings SettingsFile::readSettings() const
 {
-    const IniFile ini(m_path);
+    const IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
     AppSettings s;
-    s.FavoritesFolder = ini.readString(Parm, QStringLiteral("FAVORITES"), QString());
+    s.FavoritesFolder = ini.readString(Parm, QStringLiteral("FAVORITES"), QString(), FolderPathMaxBytes);
     if (s.FavoritesFolder.isEmpty())
         s.FavoritesFolder = searchFavoritesFolder(m_places);
     s.DoubleClickAction = ini.readInteger(Parm, QStringLiteral("DCACTION"), 1);
@@ -96,8 +98,10 @@ WindowLayout SettingsFile::readLayout(const WindowLayout& current) const
 
 void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    IniFile ini(m_path, WriteMode::CreateOrReplace);
+    // The configuration folder comes into being with its first settings file.
+    if (const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/')); slash > 0)
+        makeFolders(m_path.left(slash));
+    IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
     ini.writeString(Parm, QStringLiteral("FAVORITES"), s.FavoritesFolder);
     ini.writeInteger(Proxy, QStringLiteral("USE"), s.UseProxy ? 1 : 0);
     ini.writeString(Proxy, QStringLiteral("HOST"), s.ProxyHost);

@@ -42,7 +42,7 @@ void TCheckURL::writeResults()
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        failure = BMFile->FilePath() + QStringLiteral(" に書き込めません");
+        failure = writeErrorText(BMFile->FilePath());
     }
     if (OnWriteError) {
         try {

@@ -6,7 +6,6 @@
 #include "platform/MessageBox.h"
 #include "store/FolderScan.h"
 
-#include <QDir>
 #include <QSet>
 
 namespace lintora {
@@ -106,7 +105,7 @@ std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments
     // Every argument is checked before anything is collected, so that a mistyped one costs no scan.
     QStringList absolute;
     for (const QString& argument : pathArguments) {
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(argument));
+        const QString path = absoluteCleanPath(argument);
         if (directoryExists(path)) {
             absolute.append(path);
         } else if (fileExists(path) && isShortcutName(path)) {

@@ -9,7 +9,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QDir>
 
 namespace lintora {
 
@@ -19,7 +18,7 @@ const QString Name = QStringLiteral("export");
 
 QString absolute(const QString& path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return absoluteCleanPath(path);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QDir>
 
 namespace lintora {
 
@@ -18,7 +17,7 @@ const QString Name = QStringLiteral("import");
 
 QString absolute(const QString& path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return absoluteCleanPath(path);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "dialogs/DirectoryListBox.h"
 
-#include <QDir>
+#include "platform/FileName.h"
+#include "platform/FileSystem.h"
+
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -57,21 +59,21 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 void DirectoryListBox::showFolder(const QString& folder, const QString& root)
 {
     clear();
-    addRow(root, root, 0, true);
+    addRow(displayFileName(root), root, 0, true);
     QString path = root;
     int level = 0;
     const QString below = folder.mid(root.size());
     const QStringList names = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& name : names) {
         path = childPath(path, name);
-        addRow(name, path, ++level, true);
+        addRow(displayFileName(name), path, ++level, true);
     }
     setCurrentRow(count() - 1);
 
-    const QStringList subfolders =
-        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList subfolders;
+    listBrowsableFolderNames(folder, subfolders);
     for (const QString& name : subfolders)
-        addRow(name, childPath(folder, name), level + 1, false);
+        addRow(displayFileName(name), childPath(folder, name), level + 1, false);
 }
 
 QString DirectoryListBox::pathOf(int row) const

@@ -4,13 +4,12 @@
 #include "dialogs/DirectoryListBox.h"
 #include "dialogs/DriveComboBox.h"
 #include "dialogs/PathShortening.h"
+#include "platform/FileName.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "store/IniFile.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QTabWidget>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace lintora {
 
@@ -38,9 +36,8 @@ QString folderErrorText(const QString& path)
 {
     if (path.isEmpty())
         return QStringLiteral("ファイルが見つかりません");
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        switch (errno) {
+    if (const int error = lookupError(path)) {
+        switch (error) {
         case ENOENT:
         case ENOTDIR:
             return QStringLiteral("ファイルが見つかりません");
@@ -48,15 +45,10 @@ QString folderErrorText(const QString& path)
         case EPERM:
             return QStringLiteral("アクセスが拒否されました");
         default:
-            return QStringLiteral("I/O エラー %1").arg(errno);
+            return QStringLiteral("I/O エラー %1").arg(error);
         }
     }
     return QStringLiteral("ディレクトリ名が無効です");
-}
-
-QString absoluteCleanPath(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height)
@@ -230,12 +222,12 @@ bool TForm3::Edit2KeyPress(const QString& typed) const
 
 void TForm3::DirectoryListBox1Change()
 {
-    Label3->setText(shortenPath(m_chosenFolder, Label3->fontMetrics(), Label3->width()));
+    Label3->setText(shortenPath(displayFileName(m_chosenFolder), Label3->fontMetrics(), Label3->width()));
 }
 
 bool TForm3::chooseFolder(const QString& path, QString& error)
 {
-    if (!QFileInfo(path).isDir()) {
+    if (!directoryExists(path)) {
         error = folderErrorText(path);
         return false;
     }

@@ -2,11 +2,11 @@
 
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkHtmlWriter.h"
+#include "platform/FileName.h"
 #include "platform/FileSystem.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,8 +23,8 @@ void readTimes(const QString& path, BookmarkHtmlEntry& entry)
     struct statx st
     {
     };
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_SYNC_AS_STAT,
-                STATX_MTIME | STATX_BTIME, &st) != 0)
+    if (::statx(AT_FDCWD, encodeFileName(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME,
+                &st) != 0)
         return;
     entry.lastModified = st.stx_mtime.tv_sec;
     entry.addDate = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec < st.stx_mtime.tv_sec
@@ -68,7 +68,7 @@ void addFolderContents(BookmarkHtmlDocument& document, const QString& folder, in
 
 [[noreturn]] void throwWriteError(const QString& path)
 {
-    throw WriteError(path, path + QStringLiteral(" に書き込めません"));
+    throw WriteError(path, writeErrorText(path));
 }
 
 // Writes the whole file or nothing. An existing file is replaced through the program's own safe
@@ -79,7 +79,7 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
     struct stat st
     {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+    if (::lstat(encodeFileName(path).constData(), &st) == 0) {
         writeFileSafely(path, bytes, WriteMode::CreateOrReplace);
         return;
     }

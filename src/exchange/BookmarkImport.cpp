@@ -4,12 +4,12 @@
 #include "exchange/BookmarkHtmlReader.h"
 #include "exchange/BookmarkNames.h"
 #include "platform/Cp932.h"
+#include "platform/FileName.h"
 #include "platform/FileSystem.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 #include "store/IniFile.h"
 
-#include <QFile>
 #include <QSet>
 #include <QUrl>
 #include <cerrno>
@@ -34,7 +34,7 @@ constexpr int MaxAttempts = 100000;
 
 [[noreturn]] void throwWriteError(const QString& path)
 {
-    throw WriteError(path, path + QStringLiteral(" に書き込めません"));
+    throw WriteError(path, writeErrorText(path));
 }
 
 qint64 fileTimeOf(const BookmarkHtmlEntry& entry)
@@ -76,7 +76,7 @@ QString createFolder(TargetFolder& parent, const QString& name, QString& path)
             continue;
         path = joinPath(parent.path, candidate);
         parent.taken.insert(key);
-        if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        if (::mkdir(encodeFileName(path).constData(), 0777) == 0)
             return candidate;
         if (errno != EEXIST) // something made since the folder was listed is skipped like the rest
             throwWriteError(path);
@@ -96,7 +96,7 @@ QString createShortcut(TargetFolder& parent, const QString& name, const QByteArr
             continue;
         parent.taken.insert(key);
         const QString path = joinPath(parent.path, candidate);
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = encodeFileName(path);
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -232,7 +232,7 @@ ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const
     struct stat st
     {
     };
-    const QByteArray nativeInto = QFile::encodeName(intoFolder);
+    const QByteArray nativeInto = encodeFileName(intoFolder);
     if (::stat(nativeInto.constData(), &st) != 0 || (st.st_mode & 0222) == 0 ||
         ::faccessat(AT_FDCWD, nativeInto.constData(), W_OK, AT_EACCESS) != 0)
         throwWriteError(intoFolder);
@@ -278,7 +278,7 @@ ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const
     }
     for (const auto& [path, time] : folderTimes) {
         const timespec times[2] = {asTimespec(time), asTimespec(time)};
-        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        ::utimensat(AT_FDCWD, encodeFileName(path).constData(), times, 0);
     }
     return summary;
 }

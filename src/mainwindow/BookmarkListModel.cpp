@@ -1,5 +1,7 @@
 #include "mainwindow/BookmarkListModel.h"
 
+#include "platform/FileName.h"
+
 #include <QStringList>
 
 namespace lintora {
@@ -20,6 +22,8 @@ QVariant BookmarkListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ListColumn::Count)
         return {};
+    if (role == Qt::DisplayRole && index.column() == ListColumn::Path)
+        return displayFileName(path(index.row()));
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return cell(index.row(), index.column());
     return {};

@@ -1,5 +1,7 @@
 #include "mainwindow/FolderTreeWidget.h"
 
+#include "platform/FileName.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -17,6 +19,28 @@ FolderTreeWidget::FolderTreeWidget(QWidget* parent) : QTreeWidget(parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false); // the node under the pointer is marked instead
+}
+
+QTreeWidgetItem* FolderTreeWidget::newFolderNode(const QString& name)
+{
+    auto* node = new QTreeWidgetItem(QStringList(displayFileName(name)));
+    if (node->text(0) != name)
+        node->setData(0, FolderNameRole, name);
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    return node;
+}
+
+QString FolderTreeWidget::folderName(const QTreeWidgetItem* node)
+{
+    const QVariant real = node->data(0, FolderNameRole);
+    return real.isValid() ? real.toString() : node->text(0);
+}
+
+void FolderTreeWidget::setFolderName(QTreeWidgetItem* node, const QString& name)
+{
+    const QString shown = displayFileName(name);
+    node->setData(0, FolderNameRole, shown != name ? QVariant(name) : QVariant());
+    node->setText(0, shown);
 }
 
 void FolderTreeWidget::setDropHandlers(DragOverHandler dragOver, DropHandler drop)

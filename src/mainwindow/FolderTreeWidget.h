@@ -17,7 +17,18 @@ public:
     // A drop from source at point, in the coordinates of the tree's viewport.
     using DropHandler = std::function<void(QObject* source, const QPoint& point)>;
 
+    // A folder node shows its name as displayFileName gives it; when that differs from the real name
+    // (bytes that are not UTF-8), the real one is kept in this role of column 0.
+    static constexpr int FolderNameRole = Qt::UserRole;
+
     explicit FolderTreeWidget(QWidget* parent = nullptr);
+
+    // A folder node for the folder of that real name, labelled with its shown form.
+    static QTreeWidgetItem* newFolderNode(const QString& name);
+    // The real name of a folder node's folder, whatever its label shows.
+    static QString folderName(const QTreeWidgetItem* node);
+    // Gives a node the real name its folder has after a rename, labelled with its shown form.
+    static void setFolderName(QTreeWidgetItem* node, const QString& name);
 
     void setDropHandlers(DragOverHandler dragOver, DropHandler drop);
 

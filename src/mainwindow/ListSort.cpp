@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
+#include "platform/FileName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,6 +160,8 @@ int compareCells(const QString& a, const QString& b, int column)
     case ColumnKind::Text:
         break;
     }
+    if (column == ListColumn::Path)
+        return compareSortBytes(textSortBytes(displayFileName(a)), textSortBytes(displayFileName(b)));
     return compareSortBytes(textSortBytes(a), textSortBytes(b));
 }
 
@@ -172,15 +175,28 @@ std::vector<int> sortedRowOrder(const BookmarkListModel& model, int column, int 
 
     const bool descending = sortOrder < 0;
     if (columnKind(column) == ColumnKind::Text) {
+        // Paths sort as they are shown, like the titles.
+        std::vector<QString> shownPaths;
+        bool anyShownOtherwise = false;
+        for (int r = 0; column == ListColumn::Path && r < n && !anyShownOtherwise; ++r)
+            anyShownOtherwise = hasEscapedBytes(model.cell(r, column));
+        if (anyShownOtherwise) {
+            shownPaths.reserve(static_cast<std::size_t>(n));
+            for (int r = 0; r < n; ++r)
+                shownPaths.push_back(displayFileName(model.cell(r, column)));
+        }
+        const auto text = [&](int r) -> const QString& {
+            return shownPaths.empty() ? model.cell(r, column) : shownPaths[static_cast<std::size_t>(r)];
+        };
         // Texts that all begin with the same plain ASCII (the favorites folder at the start of every
         // path) have the same bytes there in any encoding: only what follows is encoded and compared.
-        qsizetype shared = model.cell(0, column).size();
-        const QChar* first = model.cell(0, column).constData();
+        qsizetype shared = text(0).size();
+        const QChar* first = text(0).constData();
         for (int r = 1; r < n && shared > 0; ++r) {
-            const QString& text = model.cell(r, column);
-            const qsizetype limit = std::min(shared, text.size());
+            const QString& cell = text(r);
+            const qsizetype limit = std::min(shared, cell.size());
             qsizetype i = 0;
-            while (i < limit && text[i] == first[i])
+            while (i < limit && cell[i] == first[i])
                 ++i;
             shared = i;
         }
@@ -193,12 +209,12 @@ std::vector<int> sortedRowOrder(const BookmarkListModel& model, int column, int 
         QByteArray blob;
         qsizetype characters = 0;
         for (int r = 0; r < n; ++r)
-            characters += model.cell(r, column).size() - shared;
+            characters += text(r).size() - shared;
         blob.reserve(2 * characters);
         std::vector<std::pair<qsizetype, qsizetype>> spans(static_cast<std::size_t>(n));
         for (int r = 0; r < n; ++r) {
             const qsizetype start = blob.size();
-            appendTextSortBytes(QStringView(model.cell(r, column)).mid(shared), blob);
+            appendTextSortBytes(QStringView(text(r)).mid(shared), blob);
             spans[static_cast<std::size_t>(r)] = {start, blob.size() - start};
         }
         const char* bytes = blob.constData();

@@ -348,8 +348,7 @@ void TForm1::AddSubfolders(const QString& path, QTreeWidgetItem* node)
 {
     WalkSubfolders<QTreeWidgetItem*>(path, node,
                                      [](QTreeWidgetItem* parent, const QString& name, const QString&) {
-                                         auto* node = new QTreeWidgetItem(QStringList(name));
-                                         node->setFlags(node->flags() | Qt::ItemIsEditable);
+                                         QTreeWidgetItem* node = FolderTreeWidget::newFolderNode(name);
                                          parent->addChild(node);
                                          return node;
                                      });
@@ -360,7 +359,7 @@ QString TForm1::NodePath(const QTreeWidgetItem* node) const
     QString tail;
     // Only folder nodes have a parent; the top nodes stand for the favorites folder itself.
     for (const QTreeWidgetItem* n = node; n && n->parent(); n = n->parent())
-        tail = QLatin1Char('/') + n->text(0) + tail;
+        tail = QLatin1Char('/') + FolderTreeWidget::folderName(n) + tail;
     return Settings.FavoritesFolder + tail;
 }
 

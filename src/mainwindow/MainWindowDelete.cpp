@@ -3,27 +3,17 @@
 #include "app/ErrorHandler.h"
 #include "mainwindow/DeleteReport.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/FileName.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
-#include <QFile>
 #include <QHash>
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include <sys/stat.h>
-
 namespace lintora {
 
 namespace {
-
-bool isRealFolder(const QString& path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Sorts out the paths that lie in the favorites tree but would be reached through a symbolic link
 // put in place of one of its folders since the tree was read: removing them would delete outside
@@ -43,7 +33,7 @@ QStringList reachedThroughLinks(const QString& root, QStringList& paths)
         if (known != checked.constEnd())
             return *known;
         const QString parent = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-        const bool sound = self(parent, self) && isRealFolder(folder);
+        const bool sound = self(parent, self) && isRealDirectory(folder);
         checked.insert(folder, sound);
         return sound;
     };
@@ -68,7 +58,7 @@ QString notRemovedReport(const QStringList& failed)
     constexpr qsizetype Shown = 20;
     QString text = QStringLiteral("次のファイルまたはフォルダを削除できませんでした:");
     for (qsizetype i = 0; i < failed.size() && i < Shown; ++i)
-        text += QLatin1Char('\n') + failed[i];
+        text += QLatin1Char('\n') + displayFileName(failed[i]);
     if (failed.size() > Shown)
         text += QStringLiteral("\nほか %1 件").arg(failed.size() - Shown);
     return text;

@@ -4,6 +4,7 @@
 #include "mainwindow/BookmarkListView.h"
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/FileName.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "store/FolderScan.h"
@@ -71,7 +72,7 @@ void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
             for (const QString& from : SelectedPaths()) {
                 const QString name = fileNameOf(from);
                 if (!renameNoReplace(from, joinPath(target, name)))
-                    messages().inform(withoutExtension(name) + CannotMoveTail);
+                    messages().inform(withoutExtension(displayFileName(name)) + CannotMoveTail);
             }
             QStringList L;
             CollectShortcuts(L);
@@ -86,7 +87,7 @@ void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
                 messages().inform(label + CannotMoveTail);
                 return;
             }
-            if (renameNoReplace(NodePath(dragged), joinPath(target, label)))
+            if (renameNoReplace(NodePath(dragged), joinPath(target, FolderTreeWidget::folderName(dragged))))
                 BuildFolderTree();
             else
                 messages().inform(label + CannotMoveTail);

@@ -124,8 +124,13 @@ void TForm1::ListView1Edited(int row, QString& S)
         // The folder stays the file's own: a typed "/" must not move the bookmark elsewhere.
         const QString name = S + QStringLiteral(".URL");
         const QString newPath = joinPath(P.left(P.lastIndexOf(QLatin1Char('/'))), name);
+        // A title shown otherwise than its bytes (a name kept in CP932) confirmed as shown keeps
+        // its name: only a typed change renames it, to the typed text.
+        const bool keptAsShown = S == caption && caption != titleOfPath(P);
         bool renamed = false;
-        if (isPlainName(name) && staysListed(name)) {
+        if (keptAsShown) {
+            renamed = fileExists(P);
+        } else if (isPlainName(name) && staysListed(name)) {
             // Confirming the title unchanged renames the file onto itself, which the file system
             // allows; only the never-replace rename would call it a clash.
             renamed = newPath == P ? fileExists(P) : record.Rename(newPath);
@@ -150,19 +155,26 @@ void TForm1::TreeView1Edited(QTreeWidgetItem* node, QString& S)
             return;
         }
         const QString D = NodePath(node->parent());
-        const QString oldPath = joinPath(D, oldLabel);
+        const QString oldName = FolderTreeWidget::folderName(node);
+        const QString oldPath = joinPath(D, oldName);
         const QString newPath = joinPath(D, S);
+        // A label shown otherwise than its bytes, confirmed as shown, keeps the folder's name.
+        const bool keptAsShown = S == oldLabel && oldLabel != oldName;
         bool renamed = false;
+        if (keptAsShown)
+            renamed = directoryExists(oldPath);
         // A typed "/", "." or ".." would move the folder or name another one: refused.
-        if (isPlainName(S) && staysListed(S))
+        else if (isPlainName(S) && staysListed(S))
             renamed = newPath == oldPath ? directoryExists(oldPath) : renameNoReplace(oldPath, newPath);
         if (!renamed) {
             messages().inform(cannotRenameText());
             return;
         }
         label = S;
+        if (!keptAsShown)
+            FolderTreeWidget::setFolderName(node, S);
         FolderPaths.clear();
-        FolderPaths.append(newPath);
+        FolderPaths.append(keptAsShown ? oldPath : newPath);
         QStringList L;
         CollectShortcuts(L);
         FillList(L);

@@ -178,6 +178,16 @@ QString decodeCp932(const QByteArray& bytes)
     return decodeCp932(bytes.constData(), bytes.size());
 }
 
+bool decodeCp932Exactly(const QByteArray& bytes, QString& text)
+{
+    // The code page has no character that decodes to the replacement character itself.
+    QString decoded = decodeCp932(bytes);
+    if (decoded.contains(QChar(Replacement)))
+        return false;
+    text = std::move(decoded);
+    return true;
+}
+
 namespace {
 
 // Encodes text; returns false in `exact` when some character had to be replaced by "?".

@@ -10,6 +10,9 @@ namespace lintora {
 QString decodeCp932(const QByteArray& bytes);
 QString decodeCp932(const char* data, qsizetype size);
 QByteArray encodeCp932(const QString& text);
+// Decodes bytes that are CP932 through and through; false (text left as it was) when some byte or
+// pair has no character in the code page.
+bool decodeCp932Exactly(const QByteArray& bytes, QString& text);
 // True when the text has an exact CP932 form.
 bool canEncodeCp932(const QString& text);
 // True when byte b starts a two-byte CP932 character.

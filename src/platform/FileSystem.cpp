@@ -1,7 +1,8 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FileName.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,26 +18,6 @@
 namespace lintora {
 
 namespace {
-
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// File names are UTF-8 bytes. A name that is not valid UTF-8 could not be turned back into the same
-// bytes, so such an entry would be unreachable by its path; it is left out of every listing.
-bool nameFromBytes(const char* bytes, QString& name)
-{
-    const std::size_t length = std::strlen(bytes);
-    bool ascii = true;
-    for (std::size_t i = 0; i < length && ascii; ++i)
-        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-    name = QString::fromUtf8(bytes, qsizetype(length));
-    if (ascii)
-        return true;
-    const QByteArray back = name.toUtf8();
-    return back.size() == qsizetype(length) && std::memcmp(back.constData(), bytes, length) == 0;
-}
 
 bool isDotOrDotDot(const char* name)
 {
@@ -65,7 +46,7 @@ struct DirCloser
 
 DIR* openFolder(const QString& folder)
 {
-    const QByteArray path = nativePath(folder);
+    const QByteArray path = encodeFileName(folder);
     if (path.isEmpty())
         return nullptr;
     // O_NOFOLLOW is not used: the folder itself was reached through the folder rule or given by the
@@ -79,9 +60,30 @@ DIR* openFolder(const QString& folder)
     return dir;
 }
 
-void sortNtfs(std::vector<QString>& names)
+// Sorts items in the NTFS order of their names as the user sees them: a name kept in CP932 bytes
+// sorts by its decoded text, as it did on Windows. Names shown alike keep a fixed order.
+template <typename Item, typename NameOf> void sortByShownName(std::vector<Item>& items, const NameOf& nameOf)
 {
-    std::sort(names.begin(), names.end(), ntfsNameLess);
+    const bool anyEscaped = std::any_of(items.begin(), items.end(),
+                                        [&](const Item& item) { return hasEscapedBytes(nameOf(item)); });
+    if (!anyEscaped) {
+        std::sort(items.begin(), items.end(),
+                  [&](const Item& a, const Item& b) { return ntfsNameLess(nameOf(a), nameOf(b)); });
+        return;
+    }
+    std::vector<std::pair<QString, Item>> keyed;
+    keyed.reserve(items.size());
+    for (Item& item : items)
+        keyed.emplace_back(displayFileName(nameOf(item)), std::move(item));
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        if (ntfsNameLess(a.first, b.first))
+            return true;
+        if (ntfsNameLess(b.first, a.first))
+            return false;
+        return ntfsNameLess(nameOf(a.second), nameOf(b.second));
+    });
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = std::move(keyed[i].second);
 }
 
 bool isLinkToRegularFile(int dirFd, const char* name)
@@ -138,8 +140,7 @@ bool enumerateFolder(const QString& folder, EnumerateMode mode, std::vector<DirE
         if (::fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // removed since it was listed
         DirEntry entry;
-        if (!nameFromBytes(raw, entry.name))
-            continue;
+        entry.name = decodeFileName(raw, qsizetype(std::strlen(raw)));
         entry.attributes = 0;
         if (S_ISDIR(st.st_mode))
             entry.attributes |= FileAttribute::Directory;
@@ -153,8 +154,7 @@ bool enumerateFolder(const QString& folder, EnumerateMode mode, std::vector<DirE
             S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && isLinkToRegularFile(dirFd, raw));
         entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return ntfsNameLess(a.name, b.name); });
+    sortByShownName(entries, [](const DirEntry& entry) -> const QString& { return entry.name; });
     return true;
 }
 
@@ -170,11 +170,10 @@ template <typename Take> bool listNamesWhere(const QString& folder, QStringList&
     const int dirFd = ::dirfd(closer.dir);
     std::vector<QString> found;
     while (const dirent* e = ::readdir(closer.dir)) {
-        QString name;
-        if (take(dirFd, *e) && nameFromBytes(e->d_name, name))
-            found.push_back(std::move(name));
+        if (take(dirFd, *e))
+            found.push_back(decodeFileName(e->d_name, qsizetype(std::strlen(e->d_name))));
     }
-    sortNtfs(found);
+    sortByShownName(found, [](const QString& name) -> const QString& { return name; });
     names.reserve(qsizetype(found.size()));
     for (QString& name : found)
         names.append(std::move(name));
@@ -228,7 +227,7 @@ bool fileExists(const QString& path)
     struct stat st
     {
     };
-    return !path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool directoryExists(const QString& path)
@@ -236,7 +235,7 @@ bool directoryExists(const QString& path)
     struct stat st
     {
     };
-    return !path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -286,8 +285,8 @@ bool renameNoReplace(const QString& from, const QString& to)
 {
     if (from.isEmpty() || to.isEmpty())
         return false;
-    const QByteArray f = nativePath(from);
-    const QByteArray t = nativePath(to);
+    const QByteArray f = encodeFileName(from);
+    const QByteArray t = encodeFileName(to);
     struct stat st
     {
     };
@@ -317,6 +316,71 @@ bool renameNoReplace(const QString& from, const QString& to)
     return ::rename(f.constData(), t.constData()) == 0;
 }
 
+bool isRealDirectory(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int lookupError(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (path.isEmpty())
+        return ENOENT;
+    return ::stat(encodeFileName(path).constData(), &st) == 0 ? 0 : errno;
+}
+
+bool listBrowsableFolderNames(const QString& folder, QStringList& names)
+{
+    return listNamesWhere(folder, names, [](int dirFd, const dirent& e) {
+        const char* raw = e.d_name;
+        if (raw[0] == '.') // hidden, and "." and ".."
+            return false;
+        if (e.d_type != DT_DIR && e.d_type != DT_LNK && e.d_type != DT_UNKNOWN)
+            return false;
+        struct stat st
+        {
+        };
+        return ::fstatat(dirFd, raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    });
+}
+
+QString absoluteCleanPath(const QString& path)
+{
+    QString absolute = path;
+    if (!path.startsWith(QLatin1Char('/'))) {
+        QString current = QStringLiteral("/");
+        std::vector<char> buffer(PATH_MAX);
+        for (;;) {
+            if (::getcwd(buffer.data(), buffer.size())) {
+                current = decodeFileName(QByteArray(buffer.data()));
+                break;
+            }
+            if (errno != ERANGE)
+                break;
+            buffer.resize(buffer.size() * 2);
+        }
+        absolute = current + QLatin1Char('/') + path;
+    }
+    // By the names alone, as a path is read: "." stays, ".." goes one folder up, never above "/".
+    QStringList kept;
+    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(part);
+    }
+    return QLatin1Char('/') + kept.join(QLatin1Char('/'));
+}
+
 bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -328,6 +392,26 @@ WriteError::WriteError(const QString& path, const QString& message)
 {
 }
 
+bool makeFolders(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray bytes = encodeFileName(path);
+    // Each folder from the top down; one that is there already is no failure.
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1))
+        ::mkdir(bytes.left(slash).constData(), 0777);
+    ::mkdir(bytes.constData(), 0777);
+    struct stat st
+    {
+    };
+    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString writeErrorText(const QString& path)
+{
+    return displayFileName(path) + QStringLiteral(" に書き込めません");
+}
+
 bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qsizetype maxBytes)
 {
     content.clear();
@@ -336,7 +420,7 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qs
     if (path.isEmpty())
         return false;
     // O_NONBLOCK: a FIFO named like a shortcut must not make the reader wait for a writer.
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st
@@ -388,7 +472,7 @@ namespace {
 
 [[noreturn]] void throwWriteError(const QString& path)
 {
-    throw WriteError(path, path + QStringLiteral(" に書き込めません"));
+    throw WriteError(path, writeErrorText(path));
 }
 
 bool writeAll(int fd, const QByteArray& content)
@@ -433,7 +517,7 @@ QByteArray resolveLinks(const QByteArray& path)
 
 WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode)
 {
-    const QByteArray given = nativePath(path);
+    const QByteArray given = encodeFileName(path);
     if (given.isEmpty())
         throwWriteError(path);
     // Write through a link to its target, so that a linked shortcut stays a link.
@@ -548,7 +632,7 @@ QStringList removePermanently(const QStringList& paths)
 {
     QStringList failed;
     for (const QString& path : paths) {
-        const QByteArray native = nativePath(path);
+        const QByteArray native = encodeFileName(path);
         if (native.isEmpty()) {
             failed.append(path);
             continue;
@@ -575,7 +659,7 @@ QString homeDirectory()
     passwd entry{};
     std::vector<char> buffer;
     if (userEntry(entry, buffer) && entry.pw_dir && entry.pw_dir[0] != '\0')
-        return QFile::decodeName(entry.pw_dir);
+        return decodeFileName(QByteArray(entry.pw_dir));
     return QStringLiteral("/");
 }
 
@@ -584,7 +668,7 @@ QString logonName()
     passwd entry{};
     std::vector<char> buffer;
     if (userEntry(entry, buffer) && entry.pw_name)
-        return QFile::decodeName(entry.pw_name);
+        return decodeFileName(QByteArray(entry.pw_name));
     return QString::number(::getuid());
 }
 
@@ -594,7 +678,7 @@ QString executableFolder()
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n > 0) {
         const QByteArray exe(buffer, n);
-        return QFile::decodeName(parentOf(exe));
+        return decodeFileName(parentOf(exe));
     }
     return QCoreApplication::applicationDirPath();
 }

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+// Every path here is a QString as decodeFileName gives it (platform/FileName.h): each call reaches
+// the file system with the path's exact bytes, whatever they are.
+
 namespace lintora {
 
 // Windows file attribute values, as the folder and shortcut rules speak of them.
@@ -22,7 +25,7 @@ constexpr std::uint32_t ReparsePoint = 0x400; // a symbolic link, whatever it po
 
 struct DirEntry
 {
-    QString name;              // the entry's name, without path
+    QString name;              // the entry's name, without path (decodeFileName of its bytes)
     std::uint32_t attributes;  // FileAttribute bits, from lstat (links are never followed)
     bool isFileOrLinkToFile;   // a regular file, or a symbolic link that resolves to one
 };
@@ -32,8 +35,9 @@ enum class EnumerateMode {
     Shortcuts, // entries whose name ends in ".URL", any letter case ("*.URL" asking for everything)
 };
 
-// Lists a folder's entries in the order NTFS delivers them: names compared by their Unicode upper
-// case, then ordinally. "." and ".." are never delivered. Returns false (and an empty list) when the
+// Lists a folder's entries in the order NTFS delivers them: names (as shown, displayFileName)
+// compared by their Unicode upper case, then ordinally. Every entry is listed, whatever the bytes of
+// its name. "." and ".." are never delivered. Returns false (and an empty list) when the
 // folder cannot be opened.
 bool enumerateFolder(const QString& folder, EnumerateMode mode, std::vector<DirEntry>& entries);
 
@@ -52,6 +56,18 @@ bool listShortcutNames(const QString& folder, QStringList& names);
 bool fileExists(const QString& path);
 // A directory (or a symbolic link to one) exists at path.
 bool directoryExists(const QString& path);
+// A real directory is at path: a symbolic link, wherever it points, is none.
+bool isRealDirectory(const QString& path);
+// 0 when path can be looked up (stat), else the errno that says why not.
+int lookupError(const QString& path);
+
+// The names of the folders to browse into from folder, for choosing a folder: directories and
+// links to them, hidden ones left out, in NTFS order. False (and no names) when it cannot be opened.
+bool listBrowsableFolderNames(const QString& folder, QStringList& names);
+
+// path made absolute (against the current directory) and cleaned by its names alone: no ".", no
+// "..", no doubled or trailing "/". Links are not resolved.
+QString absoluteCleanPath(const QString& path);
 
 // Renames or moves a file or folder, never replacing an existing target. False when the target
 // exists, the source is missing, a folder would move into its own subtree, or the file system
@@ -79,6 +95,12 @@ enum class WriteMode {
 };
 
 enum class WriteResult { Written, TargetMissing };
+
+// "<path> に書き込めません", the path as it is shown.
+QString writeErrorText(const QString& path);
+
+// Makes the folder at path with every missing folder above it; true when it is a folder afterwards.
+bool makeFolders(const QString& path);
 
 // The most of a file that a read takes. A shortcut or settings file is a few hundred bytes; a file
 // larger than this is not one the program wrote, and reading it whole could cost any amount of time

@@ -1,6 +1,7 @@
 #include "store/BookmarkFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/FileName.h"
 #include "platform/UrlOpener.h"
 
 #include <charconv>
@@ -23,11 +24,21 @@ const QByteArray ResponseKey = QByteArrayLiteral("RESPONS");
 // What the stored values read as; shared by the getters and ReadRow so that both give the same.
 using Value = std::optional<QByteArray>;
 
+// An address never ends in a blank: one stored with blanks at its ends (quoted, so that the INI read
+// rule kept them) reads without them, and SetURL stores none.
+QString addressFrom(const QByteArray& value)
+{
+    return decodeCp932(value).trimmed();
+}
+
 QString urlFrom(const Value& base, const Value& url)
 {
-    if (base && !base->isEmpty())
-        return decodeCp932(*base);
-    return url ? decodeCp932(*url) : QString();
+    if (base) {
+        QString address = addressFrom(*base);
+        if (!address.isEmpty())
+            return address;
+    }
+    return url ? addressFrom(*url) : QString();
 }
 
 QString textFrom(const Value& value)
@@ -56,9 +67,12 @@ double responseFrom(const Value& value)
 QString urlIn(const QByteArray& content)
 {
     const Value base = ini::lookup(content, DefaultSection, BaseUrlKey);
-    if (base && !base->isEmpty())
-        return urlFrom(base, std::nullopt);
-    return urlFrom(base, ini::lookup(content, ShortcutSection, UrlKey));
+    if (base) {
+        QString address = addressFrom(*base);
+        if (!address.isEmpty())
+            return address;
+    }
+    return urlFrom(std::nullopt, ini::lookup(content, ShortcutSection, UrlKey));
 }
 
 QString commentIn(const QByteArray& content)
@@ -95,6 +109,11 @@ QString titleOfPath(const QString& path)
     return dot < 0 ? name : name.left(dot);
 }
 
+QString shownTitleOfPath(const QString& path)
+{
+    return displayFileName(titleOfPath(path));
+}
+
 TBMFile::TBMFile(const QString& path) : m_filePath(path)
 {
     if (fileExists(path))
@@ -114,7 +133,7 @@ bool TBMFile::present() const
 
 QString TBMFile::GetTitle() const
 {
-    return present() ? titleOfPath(m_filePath) : QString();
+    return present() ? shownTitleOfPath(m_filePath) : QString();
 }
 
 bool TBMFile::Rename(const QString& newPath)
@@ -137,8 +156,10 @@ QString TBMFile::GetURL() const
 
 void TBMFile::SetURL(const QString& url)
 {
+    // Blanks typed or pasted at the ends are dropped: the list, the browser and the check get the
+    // address itself.
     if (present())
-        Ini->writeString(QString::fromLatin1(DefaultSection), QString::fromLatin1(BaseUrlKey), url);
+        Ini->writeString(QString::fromLatin1(DefaultSection), QString::fromLatin1(BaseUrlKey), url.trimmed());
 }
 
 QString TBMFile::GetComment() const
@@ -204,12 +225,12 @@ void TBMFile::SetCheckResult(TDateTime when, CheckStatus code, std::optional<dou
     if (!readWholeFile(m_filePath, content, &truncated)) {
         // Rewriting a file that exists but cannot be read would lose everything else in it.
         if (fileExists(m_filePath))
-            throw WriteError(m_filePath, m_filePath + QStringLiteral(" に書き込めません"));
+            throw WriteError(m_filePath, writeErrorText(m_filePath));
         return;
     }
     // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
     if (truncated)
-        throw WriteError(m_filePath, m_filePath + QStringLiteral(" に書き込めません"));
+        throw WriteError(m_filePath, writeErrorText(m_filePath));
     content = ini::withValue(content, LintoraSection, DateKey, formatDateTime(when).toLatin1());
     content = ini::withValue(content, LintoraSection, StatusKey, QByteArray::number(code));
     if (responseSeconds)
@@ -278,7 +299,7 @@ bool TBMFile::MatchesContent(const QString& path, const QByteArray& content, con
 {
     if (wanted.isEmpty())
         return false;
-    if (titleOfPath(path).toUpper().contains(wanted))
+    if (shownTitleOfPath(path).toUpper().contains(wanted))
         return true;
     const std::vector<Value> values =
         ini::lookupMany(content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});
@@ -313,7 +334,7 @@ BookmarkRowTexts TBMFile::ReadRowOf(const QString& path)
                                                                 {"Lintora", "STATUS"},
                                                                 {"Lintora", "RESPONS"},
                                                                 {"Lintora", "DATE"}});
-    row.title = titleOfPath(path);
+    row.title = shownTitleOfPath(path);
     row.url = urlFrom(values[0], values[1]);
     row.comment = textFrom(values[2]);
     row.statusText = StatusText(statusFrom(values[3]));

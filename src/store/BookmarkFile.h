@@ -55,9 +55,12 @@ public:
 
     const QString& FilePath() const { return m_filePath; }
 
+    // The title as it is shown (a name kept in CP932 bytes decoded), see shownTitleOfPath.
     QString GetTitle() const;
     bool Rename(const QString& newPath);
 
+    // BASEURL, or URL when that is empty; an address never has blanks at its ends, so neither
+    // reading nor writing keeps them.
     QString GetURL() const;
     void SetURL(const QString& url);
     QString GetComment() const;
@@ -114,6 +117,8 @@ private:
 
 // Title of a shortcut path: the file name without its last extension.
 QString titleOfPath(const QString& path);
+// The title as the list shows it (displayFileName): a title kept in CP932 bytes shows decoded.
+QString shownTitleOfPath(const QString& path);
 // The file name part of a path (after its last "/").
 QString fileNameOfPath(const QString& path);
 

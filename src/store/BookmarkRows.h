@@ -10,7 +10,8 @@
 namespace lintora {
 
 // The seven cells of one bookmark list row: title, URL, comment, status text, response text,
-// check date text and the shortcut file's full path. The path identifies the row's file.
+// check date text and the shortcut file's full path. The path identifies the row's file; the title
+// is already the shown one (shownTitleOfPath), the path is shown (displayFileName) when it is drawn.
 using BookmarkRow = std::array<QString, 7>;
 
 namespace ListColumn {

@@ -1,6 +1,7 @@
 #include "store/IniFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/FileName.h"
 
 #include <charconv>
 #include <cmath>
@@ -194,15 +195,15 @@ KeyPosition findKey(const QByteArray& content, const QByteArray& sectionName, co
     return found;
 }
 
-// The longest prefix of at most MaxValueBytes bytes that does not split a two-byte character.
-qsizetype cutLength(const char* data, qsizetype size)
+// The longest prefix of at most maxBytes bytes that does not split a two-byte character.
+qsizetype cutLength(const char* data, qsizetype size, qsizetype maxBytes)
 {
-    if (size <= MaxValueBytes)
+    if (size <= maxBytes)
         return size;
     qsizetype i = 0;
     while (i < size) {
         const qsizetype step = isCp932LeadByte(static_cast<unsigned char>(data[i])) ? 2 : 1;
-        if (i + step > MaxValueBytes)
+        if (i + step > maxBytes)
             break;
         i += step;
     }
@@ -224,7 +225,8 @@ QByteArray lineBreakOf(const QByteArray& content)
 namespace {
 
 // The value of a key line as the profile functions return it.
-QByteArray valueOf(const QByteArray& content, const Line& line, const ParsedLine& parsed)
+QByteArray valueOf(const QByteArray& content, const Line& line, const ParsedLine& parsed,
+                   qsizetype maxBytes = MaxValueBytes)
 {
     const char* data = content.constData();
     qsizetype s = parsed.valueStart;
@@ -240,17 +242,18 @@ QByteArray valueOf(const QByteArray& content, const Line& line, const ParsedLine
         ++s;
         --e;
     }
-    return QByteArray(data + s, cutLength(data + s, e - s));
+    return QByteArray(data + s, cutLength(data + s, e - s, maxBytes));
 }
 
 } // namespace
 
-std::optional<QByteArray> lookup(const QByteArray& content, const QByteArray& section, const QByteArray& key)
+std::optional<QByteArray> lookup(const QByteArray& content, const QByteArray& section, const QByteArray& key,
+                                 qsizetype maxBytes)
 {
     const KeyPosition found = findKey(content, section, key);
     if (!found.keyFound)
         return std::nullopt;
-    return valueOf(content, found.keyLine, found.keyParsed);
+    return valueOf(content, found.keyLine, found.keyParsed, maxBytes);
 }
 
 std::vector<std::optional<QByteArray>> lookupMany(const QByteArray& content, const std::vector<KeyRef>& keys)
@@ -481,7 +484,16 @@ std::optional<double> parseFloat(const QByteArray& text)
 
 } // namespace ini
 
-IniFile::IniFile(QString path, WriteMode mode) : m_path(std::move(path)), m_mode(mode) {}
+namespace {
+
+const char ByteOrderMark[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+IniFile::IniFile(QString path, WriteMode mode, IniTextEncoding encoding)
+    : m_path(std::move(path)), m_mode(mode), m_encoding(encoding)
+{
+}
 
 QByteArray IniFile::readContent() const
 {
@@ -490,10 +502,19 @@ QByteArray IniFile::readContent() const
     return content;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+bool IniFile::isUtf8(const QByteArray& content) const
 {
-    const auto value = ini::lookup(readContent(), encodeCp932(section), encodeCp932(key));
-    return value ? decodeCp932(*value) : defaultValue;
+    return m_encoding == IniTextEncoding::Cp932OrUtf8 && content.startsWith(ByteOrderMark);
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue,
+                            qsizetype maxBytes) const
+{
+    const QByteArray content = readContent();
+    const auto value = ini::lookup(content, encodeCp932(section), encodeCp932(key), maxBytes);
+    if (!value)
+        return defaultValue;
+    return isUtf8(content) ? decodeFileName(*value) : decodeCp932(*value);
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -528,44 +549,53 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    writeRaw(section, key, encodeCp932(value));
+    writeRaw(section, key, [&](QByteArray& content) {
+        if (m_encoding == IniTextEncoding::Cp932OrUtf8 && !isUtf8(content) && !canEncodeCp932(value)) {
+            // Everything so far was CP932 text; from now on the file is UTF-8.
+            content = ByteOrderMark + decodeCp932(content).toUtf8();
+        }
+        return isUtf8(content) ? encodeFileName(value) : encodeCp932(value);
+    });
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
 {
-    writeRaw(section, key, QByteArray::number(value));
+    writeRaw(section, key, [&](QByteArray&) { return QByteArray::number(value); });
 }
 
 void IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
-    writeRaw(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+    writeRaw(section, key,
+             [&](QByteArray&) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); });
 }
 
 void IniFile::writeDateTime(const QString& section, const QString& key, TDateTime value)
 {
-    writeRaw(section, key, formatDateTime(value).toLatin1());
+    writeRaw(section, key, [&](QByteArray&) { return formatDateTime(value).toLatin1(); });
 }
 
 void IniFile::writeFloat(const QString& section, const QString& key, double value)
 {
-    writeRaw(section, key, ini::formatFloat(value));
+    writeRaw(section, key, [&](QByteArray&) { return ini::formatFloat(value); });
 }
 
-void IniFile::writeRaw(const QString& section, const QString& key, const QByteArray& value)
+void IniFile::writeRaw(const QString& section, const QString& key,
+                       const std::function<QByteArray(QByteArray& content)>& valueFor)
 {
     QByteArray content;
     bool truncated = false;
     if (!readWholeFile(m_path, content, &truncated)) {
         // Rewriting a file that exists but cannot be read would lose everything else in it.
         if (fileExists(m_path))
-            throw WriteError(m_path, m_path + QStringLiteral(" に書き込めません"));
+            throw WriteError(m_path, writeErrorText(m_path));
         if (m_mode == WriteMode::ReplaceExisting)
             return;
         content.clear();
     }
     // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
     if (truncated)
-        throw WriteError(m_path, m_path + QStringLiteral(" に書き込めません"));
+        throw WriteError(m_path, writeErrorText(m_path));
+    const QByteArray value = valueFor(content);
     writeFileSafely(m_path, ini::withValue(content, encodeCp932(section), encodeCp932(key), value), m_mode);
 }
 

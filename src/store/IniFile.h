@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace ini {
 
 constexpr qsizetype MaxValueBytes = 2047;
 
-std::optional<QByteArray> lookup(const QByteArray& content, const QByteArray& section, const QByteArray& key);
+// maxBytes: where a longer value is cut (MaxValueBytes for every key but the settings file's folder).
+std::optional<QByteArray> lookup(const QByteArray& content, const QByteArray& section, const QByteArray& key,
+                                 qsizetype maxBytes = MaxValueBytes);
 
 // Several lookups in one pass over the content, for reading a whole list row at once; each value
 // is exactly what lookup would give for its section and key.
@@ -47,12 +50,26 @@ std::optional<double> parseFloat(const QByteArray& text);
 
 } // namespace ini
 
+// How the texts of an INI file are stored.
+enum class IniTextEncoding
+{
+    // Always CP932 (shortcut files): a character without a CP932 form is written as "?".
+    Cp932,
+    // CP932 as long as every value has a CP932 form, so that older readers still read the file; the
+    // first value that has none turns the whole file into UTF-8 with a byte-order mark, which it then
+    // stays. A file with that mark is read as UTF-8, one without it as CP932. In UTF-8, bytes of a
+    // file name that are not UTF-8 are written as they are (encodeFileName), so every value reads
+    // back exactly as it was written.
+    Cp932OrUtf8,
+};
+
 // One INI file, read anew on every call and written through at once, standing in for the Windows
-// private-profile functions. Texts are CP932 on disk and Unicode here.
+// private-profile functions. Texts are CP932 (or UTF-8, see above) on disk and Unicode here.
 class IniFile
 {
 public:
-    explicit IniFile(QString path, WriteMode mode = WriteMode::CreateOrReplace);
+    explicit IniFile(QString path, WriteMode mode = WriteMode::CreateOrReplace,
+                     IniTextEncoding encoding = IniTextEncoding::Cp932);
 
     const QString& path() const { return m_path; }
 
@@ -60,7 +77,8 @@ public:
     // read).
     QByteArray readContent() const;
 
-    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue,
+                       qsizetype maxBytes = ini::MaxValueBytes) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
     TDateTime readDateTime(const QString& section, const QString& key, TDateTime defaultValue) const;
@@ -79,10 +97,14 @@ public:
     void flush() {}
 
 private:
-    void writeRaw(const QString& section, const QString& key, const QByteArray& value);
+    bool isUtf8(const QByteArray& content) const;
+    // valueFor(content) gives the bytes to write; it may turn the content into UTF-8 first.
+    void writeRaw(const QString& section, const QString& key,
+                  const std::function<QByteArray(QByteArray& content)>& valueFor);
 
     QString m_path;
     WriteMode m_mode;
+    IniTextEncoding m_encoding;
 };
 
 } // namespace lintora

@@ -2,10 +2,12 @@
 
 #include "app/SettingsFile.h"
 #include "TempFavorites.h"
+#include "platform/FileName.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -225,3 +227,62 @@ TEST_F(SettingsFileTest, TheFirstWriteCreatesTheFilesFolder)
 }
 
 } // namespace
+
+TEST_F(SettingsFileTest, FolderPathsOutsideCp932MakeTheFileUtf8AndReadBackExactly)
+{
+    const QString longPath = QStringLiteral("/home/josé/") + QString(2188, QLatin1Char('d'));
+    const QString paths[] = {
+        QStringLiteral("/home/josé/Favorites"),
+        QStringLiteral("/home/müller/Favorites"),
+        QString::fromUtf8("/home/taro/😀 Favorites"),
+        // A folder whose name kept its Shift-JIS bytes: written as those bytes.
+        decodeFileName(QByteArray("/home/taro/\x82\xa8\x8b\x43\x82\xc9\x93\xfc\x82\xe8")),
+        longPath,
+    };
+    ASSERT_EQ(encodeFileName(longPath).size(), 2200);
+    for (const QString& path : paths) {
+        QFile::remove(iniPath());
+        AppSettings s;
+        s.FavoritesFolder = path;
+        s.ProxyHost = QStringLiteral("ü.example");
+        settingsFile().write(s, WindowLayout{});
+        const QByteArray written = TempFavorites::readBytes(iniPath());
+        EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF[PARM]\r\nFAVORITES=" + encodeFileName(path) + "\r\n"))
+            << written.left(80).toHex().constData();
+        EXPECT_TRUE(written.contains("\r\nHOST=\xC3\xBC.example\r\n"));
+        const AppSettings back = settingsFile().readSettings();
+        EXPECT_EQ(back.FavoritesFolder, path);
+        EXPECT_EQ(back.ProxyHost, s.ProxyHost);
+        // Written again as read: not a byte changes.
+        settingsFile().write(back, WindowLayout{});
+        EXPECT_EQ(TempFavorites::readBytes(iniPath()), written);
+    }
+    EXPECT_TRUE(messages.entries.isEmpty());
+}
+
+TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeedsMore)
+{
+    // "お気に入り" and a comment "メモ" in Shift-JIS, as earlier versions and Windows wrote them.
+    const QByteArray older =
+        "; \x83\x81\x83\x82\r\n[PARM]\r\nFAVORITES=/home/taro/\x82\xa8\x8b\x43\x82\xc9\x93\xfc\x82\xe8\r\n";
+    writeIni(older);
+    AppSettings s = settingsFile().readSettings();
+    EXPECT_EQ(s.FavoritesFolder, QStringLiteral("/home/taro/お気に入り"));
+    settingsFile().write(s, WindowLayout{});
+    EXPECT_TRUE(TempFavorites::readBytes(iniPath()).startsWith(older + "DCACTION=1\r\n"));
+
+    // A long folder path in plain characters keeps the file as it was too, and is read whole.
+    s.FavoritesFolder = QStringLiteral("/home/taro/") + QString(2189, QLatin1Char('x'));
+    settingsFile().write(s, WindowLayout{});
+    EXPECT_FALSE(TempFavorites::readBytes(iniPath()).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, s.FavoritesFolder);
+
+    // The first value without a CP932 form turns the whole file into UTF-8, the rest unchanged.
+    s.FavoritesFolder = QStringLiteral("/home/josé/お気に入り");
+    settingsFile().write(s, WindowLayout{});
+    EXPECT_TRUE(TempFavorites::readBytes(iniPath()).startsWith(
+        "\xEF\xBB\xBF; \xE3\x83\xA1\xE3\x83\xA2\r\n[PARM]\r\n"
+        "FAVORITES=/home/jos\xC3\xA9/"
+        "\xE3\x81\x8A\xE6\xB0\x97\xE3\x81\xAB\xE5\x85\xA5\xE3\x82\x8A\r\nDCACTION=1\r\n"));
+    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, s.FavoritesFolder);
+}

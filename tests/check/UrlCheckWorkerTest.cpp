@@ -117,6 +117,26 @@ TEST_F(UrlCheckWorker, StoresTheOutcomeOfEachKindOfCheck)
     }
 }
 
+TEST_F(UrlCheckWorker, ShortcutsNamedInAnyBytesGetTheirOwnResults)
+{
+    FixedClock clock;
+    const QByteArray test932("\x83\x65\x83\x58\x83\x67"); // "テスト" in Shift-JIS
+    favorites.addRawFolder(test932);
+    const QByteArray names[] = {test932 + "/" + test932 + ".URL", "bad\xFF\xFE.URL"};
+    std::vector<std::unique_ptr<TCheckURL>> workers;
+    for (const QByteArray& name : names)
+        workers.push_back(std::make_unique<TCheckURL>(
+            favorites.addRawFile(name, shortcutBytes(server.url("/ok"))), settings, 1000));
+    const QList<QByteArray> before = TempFavorites::rawNames(favorites.rootBytes());
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        ASSERT_TRUE(waitUntilEnded(*workers[i]));
+        EXPECT_EQ(workers[i]->status(), 1);
+        workers[i].reset();
+        EXPECT_TRUE(TempFavorites::readRawBytes(favorites.bytesOf(names[i])).contains("\r\nSTATUS=1\r\n"));
+    }
+    EXPECT_EQ(TempFavorites::rawNames(favorites.rootBytes()), before);
+}
+
 TEST_F(UrlCheckWorker, EmptyUrlIsUnprocessableWithoutTraffic)
 {
     FixedClock clock;

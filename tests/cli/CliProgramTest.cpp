@@ -136,6 +136,19 @@ TEST_F(ListCommand, GivesTheRowsOfTheListInItsOrder)
     EXPECT_EQ(b.value("path").toString(), root + "/b.URL");
 }
 
+TEST_F(ListCommand, AFolderArgumentNamedInShiftJisIsReachedByItsBytes)
+{
+    favorites.addRawFolder("\x83\x65\x83\x58\x83\x67"); // "テスト" in Shift-JIS
+    favorites.addRawFile("\x83\x65\x83\x58\x83\x67/s.URL", "[InternetShortcut]\r\nURL=http://s.example/\r\n");
+    // Bytes that are not UTF-8 reach the program unchanged only through a shell.
+    QProcess cli;
+    cli.start(QStringLiteral("/bin/sh"),
+              {"-c", "exec \"$0\" list \"$1/$(printf '\\203e\\203X\\203g')\"", CliPath, favorites.root()});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+    EXPECT_TRUE(cli.readAllStandardOutput().startsWith("s\thttp://s.example/\t"));
+}
+
 TEST_F(ListCommand, FiltersByStatusTextAndTakesSingleFiles)
 {
     const CliResult failed = runCli(

@@ -378,6 +378,29 @@ TEST_F(SettingsDialogTest, FolderListShowsAncestorsThenVisibleSubfoldersAndOpens
     EXPECT_EQ(folderAtRebuild, favorites.root() + QStringLiteral("/Sub2")); // stored before the rebuild
 }
 
+TEST_F(SettingsDialogTest, FoldersNamedInShiftJisOrOtherBytesAreListedDecodedAndChosenByTheirBytes)
+{
+    const QString sjis = favorites.addRawFolder("\x83\x65\x83\x58\x83\x67"); // "テスト" in Shift-JIS
+    favorites.addRawFolder("\x83\x65\x83\x58\x83\x67/inner");
+    const QString bad = favorites.addRawFolder("bad\xFF");
+    whileShown(dialog, [&] {
+        dialog.PageControl1->setCurrentWidget(dialog.TabSheet1);
+        EXPECT_EQ(rowTexts().mid(rowTexts().size() - 5),
+                  (QStringList{"Favorites", "bad\\xFF", "Sub1", "Sub2", QString::fromUtf8("テスト")}));
+        EXPECT_EQ(dialog.DirectoryListBox1->pathOf(rowOf("bad\\xFF")), bad);
+
+        openRowByEnter(QString::fromUtf8("テスト"));
+        EXPECT_EQ(dialog.chosenFolder(), sjis);
+        EXPECT_TRUE(dialog.Label3->text().endsWith(QString::fromUtf8("/Favorites/テスト")));
+        EXPECT_EQ(rowTexts().mid(rowTexts().size() - 3),
+                  (QStringList{"Favorites", QString::fromUtf8("テスト"), "inner"}));
+        dialog.Button1->click();
+    });
+    EXPECT_TRUE(runSettingsCommand());
+    EXPECT_EQ(settings.FavoritesFolder, sjis);
+    EXPECT_TRUE(messages.entries.isEmpty());
+}
+
 TEST_F(SettingsDialogTest, FolderDifferingOnlyInLetterCaseRebuildsTheTree)
 {
     favorites.addFolder(QStringLiteral("sub2"));

@@ -372,3 +372,54 @@ TEST(UserPlaces, HomeLogonAndExecutableFolderComeFromTheSystem)
     EXPECT_EQ(QFileInfo(executableFolder()).canonicalFilePath(),
               QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
 }
+
+TEST(RawNames, EveryEntryIsListedInItsShownOrderAndReachedByItsOwnBytes)
+{
+    TempFavorites fav;
+    const QByteArray test932("\x83\x65\x83\x58\x83\x67"); // "テスト" in Shift-JIS
+    const QString folder = fav.addRawFolder(test932);
+    fav.addRawFile(test932 + "/inner.URL", "inner");
+    const QString sjis = fav.addRawFile(test932 + ".URL", "[InternetShortcut]\r\nURL=http://a/\r\n");
+    const QString bad = fav.addRawFile("bad\xFF\xFE.URL", "bad");
+    fav.addRawFile("\xE3\x83\x88.URL", "to"); // "ト" in UTF-8
+    const QList<QByteArray> before = TempFavorites::rawNames(fav.rootBytes());
+
+    // Listed whatever their bytes; "テスト" sorts as what it shows, before "ト" (by its carried
+    // bytes it would come last).
+    QStringList names;
+    ASSERT_TRUE(listShortcutNames(fav.root(), names));
+    EXPECT_EQ(names, (QStringList{bad.mid(fav.root().size() + 1), sjis.mid(fav.root().size() + 1),
+                                  QString::fromUtf8("ト.URL")}));
+    ASSERT_TRUE(listSubfolderNames(fav.root(), names));
+    EXPECT_EQ(names, QStringList{folder.mid(fav.root().size() + 1)});
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(enumerateFolder(folder, EnumerateMode::Shortcuts, entries));
+    EXPECT_EQ(namesOf(entries), QStringList{QStringLiteral("inner.URL")});
+    EXPECT_TRUE(fileExists(sjis));
+    EXPECT_TRUE(directoryExists(folder));
+    EXPECT_TRUE(isRealDirectory(folder));
+
+    // Reads and writes reach the very file, and leave no other name behind.
+    QByteArray content;
+    ASSERT_TRUE(readWholeFile(bad, content));
+    EXPECT_EQ(content, QByteArray("bad"));
+    EXPECT_EQ(writeFileSafely(sjis, "new", WriteMode::ReplaceExisting), WriteResult::Written);
+    EXPECT_EQ(TempFavorites::readRawBytes(fav.bytesOf(test932 + ".URL")), QByteArray("new"));
+    EXPECT_EQ(TempFavorites::rawNames(fav.rootBytes()), before);
+
+    // Rename and remove act on those bytes and no others.
+    EXPECT_TRUE(renameNoReplace(bad, fav.root() + QStringLiteral("/good.URL")));
+    EXPECT_EQ(removePermanently({folder}), QStringList());
+    EXPECT_EQ(TempFavorites::rawNames(fav.rootBytes()),
+              (QList<QByteArray>{"good.URL", test932 + ".URL", "\xE3\x83\x88.URL"}));
+}
+
+TEST(Paths, AbsoluteCleanPathGoesByTheNamesAlone)
+{
+    const QString sjis = QStringLiteral("/x/") + QChar(0xDC83) + QStringLiteral("e");
+    EXPECT_EQ(absoluteCleanPath(QStringLiteral("/a//b/./c/../d/")), QStringLiteral("/a/b/d"));
+    EXPECT_EQ(absoluteCleanPath(QStringLiteral("/../..")), QStringLiteral("/"));
+    EXPECT_EQ(absoluteCleanPath(sjis + QStringLiteral("/../y")), QStringLiteral("/x/y"));
+    EXPECT_EQ(absoluteCleanPath(sjis + QStringLiteral("//")), sjis);
+    EXPECT_EQ(absoluteCleanPath(QStringLiteral("rel")), QDir::currentPath() + QStringLiteral("/rel"));
+}

@@ -153,6 +153,56 @@ TEST(Bookmark, SetUrlWritesBaseurlOnly)
     EXPECT_EQ(file.GetURL(), QStringLiteral("http://old/"));
 }
 
+TEST(Bookmark, AnAddressNeverKeepsBlanksAtItsEnds)
+{
+    TempFavorites fav;
+    const QString path = fav.addFile(QStringLiteral("u.URL"), "[InternetShortcut]\r\nURL=http://old/\r\n");
+    TBMFile file(path);
+    file.SetURL(QStringLiteral("http://example.org/ "));
+    EXPECT_EQ(file.GetURL(), QStringLiteral("http://example.org/"));
+    EXPECT_TRUE(TempFavorites::readBytes(path).endsWith("[DEFAULT]\r\nBASEURL=http://example.org/\r\n"));
+    file.SetURL(QStringLiteral("\t http://pasted.example/\r\n"));
+    EXPECT_EQ(file.GetURL(), QStringLiteral("http://pasted.example/"));
+
+    // Files written before, with the blank kept in quotes, read without it too; a quoted blank alone
+    // is no address, so the shortcut's own URL is taken.
+    const QString quoted =
+        fav.addFile(QStringLiteral("q.URL"), "[DEFAULT]\r\nBASEURL=\"http://example.org/ \"\r\n");
+    EXPECT_EQ(TBMFile(quoted).GetURL(), QStringLiteral("http://example.org/"));
+    EXPECT_EQ(TBMFile::ReadRowOf(quoted).url, QStringLiteral("http://example.org/"));
+    const QString blank = fav.addFile(QStringLiteral("b.URL"), "[DEFAULT]\r\nBASEURL=\" \"\r\n"
+                                                               "[InternetShortcut]\r\nURL= http://a/\r\n");
+    EXPECT_EQ(TBMFile(blank).GetURL(), QStringLiteral("http://a/"));
+
+    // The comment is free text: its blanks stay.
+    file.SetComment(QStringLiteral(" note "));
+    EXPECT_EQ(file.GetComment(), QStringLiteral(" note "));
+}
+
+TEST(Bookmark, ARecordOnANameInShiftJisReachesThatFileAndShowsTheDecodedTitle)
+{
+    TempFavorites fav;
+    const QByteArray test932("\x83\x65\x83\x58\x83\x67"); // "テスト" in Shift-JIS
+    const QString path = fav.addRawFile(test932 + ".URL", "[InternetShortcut]\r\nURL=http://a/\r\n");
+    const QString bad = fav.addRawFile("bad\xFF\xFE.URL", "[InternetShortcut]\r\nURL=http://b/\r\n");
+    TBMFile file(path);
+    EXPECT_EQ(file.GetTitle(), QString::fromUtf8("テスト"));
+    EXPECT_EQ(file.GetURL(), QStringLiteral("http://a/"));
+    EXPECT_TRUE(file.Matches(QString::fromUtf8("テス")));
+    EXPECT_EQ(TBMFile(bad).GetTitle(), QStringLiteral("bad\\xFF\\xFE"));
+    EXPECT_TRUE(TBMFile(bad).Matches(QStringLiteral("\\xff")));
+    expectSameRow(TBMFile::ReadRowOf(path), rowByGetters(file), "Shift-JIS name");
+
+    file.SetComment(QStringLiteral("c"));
+    EXPECT_TRUE(TempFavorites::readRawBytes(fav.bytesOf(test932 + ".URL")).endsWith("COMMENT=c\r\n"));
+    // Renamed to a typed title, the file's name is UTF-8.
+    ASSERT_TRUE(file.Rename(fav.root() + QString::fromUtf8("/テスト2.URL")));
+    EXPECT_EQ(TempFavorites::rawNames(fav.rootBytes()),
+              (QList<QByteArray>{"bad\xFF\xFE.URL", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"
+                                                    "2.URL"}));
+    EXPECT_EQ(file.GetComment(), QStringLiteral("c"));
+}
+
 TEST(Bookmark, WithoutThePrivateSectionEverythingIsUncheckedAndTheFirstSetterAddsIt)
 {
     TempFavorites fav;

@@ -150,3 +150,20 @@ TEST(FolderScan, PathsJoinWithOneSlash)
     EXPECT_EQ(joinPath(QStringLiteral("/a/b"), QStringLiteral("c.URL")), QStringLiteral("/a/b/c.URL"));
     EXPECT_EQ(joinPath(QStringLiteral("/a/"), QStringLiteral("c")), QStringLiteral("/a//c"));
 }
+
+TEST(FolderScan, FoldersAndShortcutsAreTakenWhateverTheBytesOfTheirNames)
+{
+    TempFavorites fav;
+    const QByteArray test932("\x83\x65\x83\x58\x83\x67"); // "テスト" in Shift-JIS
+    const QString folder = fav.addRawFolder(test932);
+    const QString inner = fav.addRawFile(test932 + "/inner.URL", "x");
+    const QString bad = fav.addRawFolder("bad\xFF");
+    const QString badFile = fav.addRawFile("bad\xFF/" + test932 + ".URL", "x");
+
+    QStringList folders;
+    CollectAllFolders(fav.root(), folders);
+    EXPECT_EQ(folders, (QStringList{fav.root(), bad, folder}));
+    QStringList shortcuts;
+    CollectShortcuts(folders, shortcuts);
+    EXPECT_EQ(shortcuts, (QStringList{badFile, inner}));
+}

@@ -1,12 +1,18 @@
 #include "TempFavorites.h"
 
 #include "platform/Cp932.h"
+#include "platform/FileName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lintora::test {
 
@@ -16,23 +22,88 @@ TempFavorites::TempFavorites()
     QDir().mkpath(m_root);
 }
 
+namespace {
+
+// Gives back write permission: a folder before its content is read (nftw visits it first).
+int allowWrites(const char* path, const struct stat* st, int type, FTW*)
+{
+    if (type == FTW_D || type == FTW_DNR)
+        ::chmod(path, 0755);
+    else if (S_ISREG(st->st_mode))
+        ::chmod(path, 0644);
+    return 0;
+}
+
+int removeEntry(const char* path, const struct stat*, int, FTW*)
+{
+    ::remove(path);
+    return 0;
+}
+
+} // namespace
+
 TempFavorites::~TempFavorites()
 {
-    // Give back write permission everywhere, so the temporary directory can be removed.
-    QDir dir(m_dir.path());
-    const auto chmodTree = [](const QString& path, auto&& self) -> void {
-        ::chmod(QFile::encodeName(path).constData(), 0755);
-        QDir d(path);
-        for (const QFileInfo& info : d.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
-            if (info.isSymLink())
-                continue;
-            if (info.isDir())
-                self(info.filePath(), self);
-            else
-                ::chmod(QFile::encodeName(info.filePath()).constData(), 0644);
-        }
-    };
-    chmodTree(dir.path(), chmodTree);
+    // By the bytes of every name: names that are not UTF-8 would defeat the temporary directory's
+    // own clean-up, which goes by decoded names.
+    const QByteArray top = QFile::encodeName(m_dir.path());
+    ::nftw(top.constData(), allowWrites, 16, FTW_PHYS);
+    ::nftw(top.constData(), removeEntry, 16, FTW_PHYS | FTW_DEPTH);
+}
+
+QByteArray TempFavorites::rootBytes() const
+{
+    // The temporary directory's own path is plain ASCII.
+    return m_root.toLatin1();
+}
+
+QString TempFavorites::addRawFolder(const QByteArray& relative)
+{
+    const QByteArray path = bytesOf(relative);
+    if (::mkdir(path.constData(), 0755) != 0)
+        ADD_FAILURE() << "cannot make the folder " << path.toHex().constData();
+    return decodeFileName(path);
+}
+
+QString TempFavorites::addRawFile(const QByteArray& relative, const QByteArray& content)
+{
+    const QByteArray path = bytesOf(relative);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, content.constData(), std::size_t(content.size())) != content.size())
+        ADD_FAILURE() << "cannot write the file " << path.toHex().constData();
+    if (fd >= 0)
+        ::close(fd);
+    return decodeFileName(path);
+}
+
+QList<QByteArray> TempFavorites::rawNames(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray TempFavorites::readRawBytes(const QByteArray& path)
+{
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
+    ::close(fd);
+    return content;
 }
 
 QString TempFavorites::addFolder(const QString& relative)
