@@ -68,7 +68,7 @@ void addFolderContents(BookmarkHtmlDocument& document, const QString& folder, in
 
 [[noreturn]] void throwWriteError(const QString& path)
 {
-    throw WriteError(path, path + QStringLiteral(" に書き込めません"));
+    throw WriteError(path, writeErrorText(path));
 }
 
 // Writes the whole file or nothing. An existing file is replaced through the program's own safe

@@ -34,7 +34,7 @@ constexpr int MaxAttempts = 100000;
 
 [[noreturn]] void throwWriteError(const QString& path)
 {
-    throw WriteError(path, path + QStringLiteral(" に書き込めません"));
+    throw WriteError(path, writeErrorText(path));
 }
 
 qint64 fileTimeOf(const BookmarkHtmlEntry& entry)
