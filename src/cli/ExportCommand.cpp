@@ -16,11 +16,6 @@ namespace {
 
 const QString Name = QStringLiteral("export");
 
-QString absolute(const QString& path)
-{
-    return absoluteCleanPath(path);
-}
-
 } // namespace
 
 int runExportCommand(const QStringList& arguments, CommandOutput& io)
@@ -51,7 +46,7 @@ int runExportCommand(const QStringList& arguments, CommandOutput& io)
 
     QString folder;
     if (!parser.positionalArguments().isEmpty()) {
-        folder = absolute(parser.positionalArguments().first());
+        folder = absoluteCleanPath(parser.positionalArguments().first());
     } else {
         const std::optional<QString> favorites = favoritesFolderOf(readCliSettings(), Name, io);
         if (!favorites)
@@ -69,7 +64,7 @@ int runExportCommand(const QStringList& arguments, CommandOutput& io)
                        .arg(summary.folders)
                        .arg(summary.bookmarks));
         } else {
-            const QString file = absolute(target);
+            const QString file = absoluteCleanPath(target);
             summary = exportBookmarkHtml(folder, file);
             io.print(QStringLiteral("Exported %1 folders and %2 bookmarks to %3.\n")
                          .arg(summary.folders)

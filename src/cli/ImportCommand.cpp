@@ -15,11 +15,6 @@ namespace {
 
 const QString Name = QStringLiteral("import");
 
-QString absolute(const QString& path)
-{
-    return absoluteCleanPath(path);
-}
-
 } // namespace
 
 int runImportCommand(const QStringList& arguments, CommandOutput& io)
@@ -47,7 +42,7 @@ int runImportCommand(const QStringList& arguments, CommandOutput& io)
 
     QString folder;
     if (parser.isSet(into)) {
-        folder = absolute(parser.value(into));
+        folder = absoluteCleanPath(parser.value(into));
     } else {
         const std::optional<QString> favorites = favoritesFolderOf(readCliSettings(), Name, io);
         if (!favorites)
@@ -56,7 +51,7 @@ int runImportCommand(const QStringList& arguments, CommandOutput& io)
     }
     try {
         const ImportSummary summary =
-            importBookmarkHtml(absolute(parser.positionalArguments().first()), folder);
+            importBookmarkHtml(absoluteCleanPath(parser.positionalArguments().first()), folder);
         QString text = QStringLiteral("Imported %1 folders and %2 bookmarks into %3.\n%4 names changed.\n")
                            .arg(summary.folders)
                            .arg(summary.bookmarks)

@@ -49,23 +49,6 @@ timespec asTimespec(qint64 seconds)
     return t;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    std::size_t left = std::size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= std::size_t(n);
-    }
-    return true;
-}
-
 // Creates the folder under the first free name; returns that name.
 QString createFolder(TargetFolder& parent, const QString& name, QString& path)
 {
@@ -103,7 +86,7 @@ QString createShortcut(TargetFolder& parent, const QString& name, const QByteArr
                 continue;
             throwWriteError(path);
         }
-        bool ok = writeAll(fd, bytes);
+        bool ok = writeAllBytes(fd, bytes);
         if (ok && time > 0) {
             const timespec times[2] = {asTimespec(time), asTimespec(time)};
             ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import

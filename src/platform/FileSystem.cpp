@@ -563,17 +563,10 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qs
     return true;
 }
 
-namespace {
-
-[[noreturn]] void throwWriteError(const QString& path)
+bool writeAllBytes(int fd, const QByteArray& bytes)
 {
-    throw WriteError(path, writeErrorText(path));
-}
-
-bool writeAll(int fd, const QByteArray& content)
-{
-    const char* data = content.constData();
-    std::size_t left = std::size_t(content.size());
+    const char* data = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
     while (left > 0) {
         const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
@@ -584,7 +577,19 @@ bool writeAll(int fd, const QByteArray& content)
         data += n;
         left -= std::size_t(n);
     }
-    return ::fdatasync(fd) == 0;
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void throwWriteError(const QString& path)
+{
+    throw WriteError(path, writeErrorText(path));
+}
+
+bool writeAll(int fd, const QByteArray& content)
+{
+    return writeAllBytes(fd, content) && ::fdatasync(fd) == 0;
 }
 
 // Follows symbolic links from path to the file they finally name, which may not exist yet.

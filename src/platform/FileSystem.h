@@ -112,6 +112,9 @@ enum class WriteMode {
 
 enum class WriteResult { Written, TargetMissing };
 
+// Writes all of bytes to fd, going on after interrupted and partial writes. False on any error.
+bool writeAllBytes(int fd, const QByteArray& bytes);
+
 // "<path> に書き込めません", the path as it is shown.
 QString writeErrorText(const QString& path);
 
