@@ -1,7 +1,7 @@
 #pragma once
 
 // What every favorites benchmark shares: the command line, the generated tree, the floor they are
-// measured against, timing with best-of rounds, a window shown offscreen and the peak memory.
+// measured against, timing with best-of rounds and the peak memory. The window benchmarks add WindowBench.h.
 // Header-only, since every benchmark is an executable of its own.
 
 #include "FavoritesGenerator.h"
@@ -10,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -173,22 +171,6 @@ inline std::vector<double> bestOfEach(int rounds, const std::vector<std::functio
             best[i] = std::min(best[i], elapsedMs(passes[i]));
     }
     return best;
-}
-
-// Shows the window and waits up to five seconds until it is exposed; says why on stderr when not.
-inline bool showExposed(QWidget& window)
-{
-    window.show();
-    const auto exposed = [&] { return window.windowHandle() && window.windowHandle()->isExposed(); };
-    QElapsedTimer waited;
-    waited.start();
-    while (!exposed() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!exposed()) {
-        std::fprintf(stderr, "the window did not show (run with QT_QPA_PLATFORM=offscreen)\n");
-        return false;
-    }
-    return true;
 }
 
 // The peak resident memory of this process so far (VmHWM), in kB; -1 when it cannot be read.

@@ -4,7 +4,7 @@
 // Usage: bench_find [bookmarks] [folders] [rounds]
 // Defaults: 100000 bookmarks in 5000 folders, best of 3 rounds after one warm-up pass.
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkSearch.h"

@@ -3,7 +3,7 @@
 // the rows, the time of the fill and the peak memory before and after it.
 // Usage: bench_huge_file [size in GiB]   Default: 2 GiB.
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include "app/SettingsFile.h"
 #include "mainwindow/MainWindow.h"
