@@ -9,7 +9,8 @@
 #include "exchange/BookmarkHtmlReader.h"
 #include "exchange/BookmarkHtmlWriter.h"
 #include "exchange/BookmarkImport.h"
-#include "platform/FileSystem.h"
+#include "platform/BoundedRead.h"
+#include "platform/TreeRemoval.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -10,7 +10,6 @@
 #include "mainwindow/BookmarkSearch.h"
 #include "mainwindow/FindDialog.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"

@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include "platform/BoundedRead.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 

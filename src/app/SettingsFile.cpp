@@ -1,7 +1,9 @@
 #include "app/SettingsFile.h"
 
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
 #include "store/FolderScan.h"
 #include "store/IniFile.h"
 

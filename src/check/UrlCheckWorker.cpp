@@ -1,6 +1,6 @@
 #include "check/UrlCheckWorker.h"
 
-#include "platform/FileSystem.h"
+#include "platform/SafeWrite.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,9 @@
 
 #include "app/SettingsFile.h"
 #include "cli/CommandLine.h"
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
 #include "platform/MessageBox.h"
+#include "platform/PathNames.h"
 #include "store/FolderScan.h"
 
 #include <QSet>

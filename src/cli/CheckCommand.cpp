@@ -5,7 +5,9 @@
 #include "cli/CommandLine.h"
 #include "cli/ParallelCheckRun.h"
 #include "cli/RecordWriter.h"
+#include "platform/FileStatus.h"
 #include "platform/ParallelFor.h"
+#include "platform/PathNames.h"
 #include "store/BookmarkFile.h"
 
 #include <QCommandLineOption>

@@ -5,7 +5,9 @@
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkHtmlWriter.h"
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
+#include "platform/PathNames.h"
+#include "platform/SafeWrite.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

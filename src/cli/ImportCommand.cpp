@@ -4,7 +4,8 @@
 #include "cli/CommandLine.h"
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkImport.h"
-#include "platform/FileSystem.h"
+#include "platform/PathNames.h"
+#include "platform/SafeWrite.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -2,7 +2,7 @@
 
 #include "check/HttpClient.h"
 #include "cli/HostLimitedQueue.h"
-#include "platform/FileSystem.h"
+#include "platform/SafeWrite.h"
 
 #include <algorithm>
 #include <chrono>

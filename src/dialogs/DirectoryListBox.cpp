@@ -1,7 +1,7 @@
 #include "dialogs/DirectoryListBox.h"
 
 #include "platform/FileName.h"
-#include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
 
 #include <QKeyEvent>
 #include <QStyle>

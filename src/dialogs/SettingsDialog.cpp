@@ -5,8 +5,9 @@
 #include "dialogs/DriveComboBox.h"
 #include "dialogs/PathShortening.h"
 #include "platform/FileName.h"
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
 #include "platform/MessageBox.h"
+#include "platform/PathNames.h"
 #include "store/IniFile.h"
 
 #include <QCheckBox>

@@ -3,7 +3,9 @@
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkHtmlWriter.h"
 #include "platform/FileName.h"
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderListing.h"
+#include "platform/SafeWrite.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 

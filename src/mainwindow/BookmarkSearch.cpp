@@ -1,6 +1,8 @@
 #include "mainwindow/BookmarkSearch.h"
 
-#include "platform/FileSystem.h"
+#include "platform/BoundedRead.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderListing.h"
 #include "platform/ParallelFor.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"

@@ -4,8 +4,10 @@
 #include "mainwindow/DeleteReport.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileName.h"
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
+#include "platform/LinkSafeWalk.h"
 #include "platform/MessageBox.h"
+#include "platform/TreeRemoval.h"
 
 #include <QTreeView>
 #include <QTreeWidget>

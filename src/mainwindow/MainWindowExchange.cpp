@@ -4,8 +4,9 @@
 #include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkImport.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

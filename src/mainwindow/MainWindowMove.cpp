@@ -5,8 +5,8 @@
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileName.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/RenameNoReplace.h"
 #include "store/FolderScan.h"
 
 #include <QPointer>

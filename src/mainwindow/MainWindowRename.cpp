@@ -5,8 +5,9 @@
 #include "app/ErrorHandler.h"
 #include "mainwindow/BookmarkListModel.h"
 #include "mainwindow/FolderTreeWidget.h"
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
 #include "platform/MessageBox.h"
+#include "platform/RenameNoReplace.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 

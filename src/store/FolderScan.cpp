@@ -1,6 +1,6 @@
 #include "store/FolderScan.h"
 
-#include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
 
 namespace lintora {
 

@@ -1,7 +1,9 @@
 #include "store/IniFile.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Cp932.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 
 #include <charconv>
 #include <cmath>

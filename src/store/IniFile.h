@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
-#include "platform/FileSystem.h"
+#include "platform/SafeWrite.h"
 
 #include <QByteArray>
 #include <QString>

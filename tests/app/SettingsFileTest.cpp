@@ -2,9 +2,11 @@
 
 #include "app/SettingsFile.h"
 #include "TempFavorites.h"
+#include "platform/BoundedRead.h"
 #include "platform/FileName.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeWrite.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

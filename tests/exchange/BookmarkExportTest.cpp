@@ -3,7 +3,7 @@
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkImport.h"
 #include "platform/Cp932.h"
-#include "platform/FileSystem.h"
+#include "platform/SafeWrite.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 

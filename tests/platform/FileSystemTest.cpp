@@ -1,4 +1,11 @@
-#include "platform/FileSystem.h"
+#include "platform/BoundedRead.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderListing.h"
+#include "platform/PathNames.h"
+#include "platform/RenameNoReplace.h"
+#include "platform/SafeWrite.h"
+#include "platform/TreeRemoval.h"
+#include "platform/UserFolders.h"
 
 #include "TempFavorites.h"
 

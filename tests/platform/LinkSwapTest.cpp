@@ -1,6 +1,9 @@
 // Folders and files of the favorites tree swapped for links, or for folders, while the program works.
 
-#include "platform/FileSystem.h"
+#include "platform/FileStatus.h"
+#include "platform/LinkSafeWalk.h"
+#include "platform/RenameNoReplace.h"
+#include "platform/SafeWrite.h"
 #include "store/BookmarkFile.h"
 
 #include "TempFavorites.h"
