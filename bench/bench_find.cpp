@@ -6,12 +6,12 @@
 
 #include "BenchSupport.h"
 
+#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkSearch.h"
 #include "mainwindow/FindDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageBox.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 
@@ -23,6 +23,7 @@
 
 using namespace lintora;
 using bench::timeOf;
+using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {

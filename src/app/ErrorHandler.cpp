@@ -1,7 +1,7 @@
 #include "app/ErrorHandler.h"
 
+#include "app/MessageBox.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageBox.h"
 
 #include <stdexcept>
 

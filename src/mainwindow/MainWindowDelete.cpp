@@ -1,11 +1,11 @@
 // Deleting the selected bookmarks, or the selected folder with everything below it.
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "mainwindow/DeleteReport.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileName.h"
 #include "platform/FileSystem.h"
-#include "platform/MessageBox.h"
 
 #include <QTreeView>
 #include <QTreeWidget>

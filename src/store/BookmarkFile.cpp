@@ -1,8 +1,8 @@
 #include "store/BookmarkFile.h"
 
+#include "platform/AddressOpener.h"
 #include "platform/Cp932.h"
 #include "platform/FileName.h"
-#include "platform/UrlOpener.h"
 
 #include <charconv>
 
@@ -292,8 +292,9 @@ QString TBMFile::CheckDateText(TDateTime when)
 
 void TBMFile::Open() const
 {
-    // The browser gets the bookmark's address itself; an empty one opens nothing.
-    openInBrowser(GetURL());
+    // The browser gets the bookmark's address itself, through whatever the program installed; an
+    // empty one opens nothing.
+    openAddress(GetURL());
 }
 
 bool TBMFile::Matches(const QString& searchText) const
@@ -310,8 +311,8 @@ bool TBMFile::MatchesContent(const QString& path, const QByteArray& content, con
         return false;
     if (shownTitleOfPath(path).toUpper().contains(wanted))
         return true;
-    const std::vector<Value> values =
-        ini::lookupMany(content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});
+    const std::vector<Value> values = ini::lookupMany(
+        content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});
     if (urlFrom(values[0], values[1]).toUpper().contains(wanted))
         return true;
     return textFrom(values[2]).toUpper().contains(wanted);
