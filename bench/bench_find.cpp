@@ -6,11 +6,11 @@
 
 #include "WindowBench.h"
 
+#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkSearch.h"
 #include "mainwindow/FindDialog.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/MessageBox.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 
@@ -22,6 +22,7 @@
 
 using namespace lintora;
 using bench::timeOf;
+using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {

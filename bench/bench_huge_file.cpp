@@ -5,9 +5,9 @@
 
 #include "WindowBench.h"
 
+#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,6 +15,7 @@
 #include <cstdio>
 
 using namespace lintora;
+using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {

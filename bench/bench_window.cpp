@@ -6,10 +6,10 @@
 
 #include "WindowBench.h"
 
+#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkListModel.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/MessageBox.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
 
@@ -23,6 +23,7 @@
 using namespace lintora;
 using bench::bestOf;
 using bench::timeOf;
+using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include "app/ErrorHandler.h"
 
-#include "platform/MessageBox.h"
+#include "app/MessageBox.h"
 #include "platform/SafeWrite.h"
 
 #include <stdexcept>

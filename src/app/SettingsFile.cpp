@@ -1,7 +1,6 @@
 #include "app/SettingsFile.h"
 
 #include "platform/FileStatus.h"
-#include "platform/MessageBox.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 #include "store/FolderScan.h"
@@ -40,7 +39,7 @@ FavoritesSearchPlaces userSearchPlaces()
     return {homeDirectory(), logonName()};
 }
 
-QString searchFavoritesFolder(const FavoritesSearchPlaces& places)
+std::optional<QString> searchFavoritesFolder(const FavoritesSearchPlaces& places)
 {
     const QString own = joinPath(places.home, QStringLiteral("Favorites"));
     if (directoryExists(own))
@@ -49,8 +48,12 @@ QString searchFavoritesFolder(const FavoritesSearchPlaces& places)
         places.home + QStringLiteral("/.wine/drive_c/users/") + places.logon + QStringLiteral("/Favorites");
     if (!places.logon.isEmpty() && directoryExists(wine))
         return wine;
-    messages().inform(QStringLiteral("お気に入りフォルダを設定して下さい"));
-    return places.home;
+    return std::nullopt;
+}
+
+QString noFavoritesFolderText()
+{
+    return QStringLiteral("お気に入りフォルダを設定して下さい");
 }
 
 SettingsFile::SettingsFile(QString path, FavoritesSearchPlaces places)
@@ -70,18 +73,23 @@ QString SettingsFile::choosePath(const QString& executableFolder, const QString&
     return fileExists(beside) ? beside : joinPath(configFolder, FileName);
 }
 
-AppSettings SettingsFile::readSettings() const
+LoadedSettings SettingsFile::readSettings() const
 {
     const IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
-    AppSettings s;
+    LoadedSettings loaded;
+    AppSettings& s = loaded.settings;
     s.FavoritesFolder = ini.readString(Parm, QStringLiteral("FAVORITES"), QString(), FolderPathMaxBytes);
-    if (s.FavoritesFolder.isEmpty())
-        s.FavoritesFolder = searchFavoritesFolder(m_places);
+    if (s.FavoritesFolder.isEmpty()) {
+        const std::optional<QString> found = searchFavoritesFolder(m_places);
+        // Without a favorites folder the home directory serves for the run, and is saved at the end.
+        loaded.favoritesFound = found.has_value();
+        s.FavoritesFolder = found.value_or(m_places.home);
+    }
     s.DoubleClickAction = ini.readInteger(Parm, QStringLiteral("DCACTION"), 1);
     s.UseProxy = readFlag(ini, Proxy, QStringLiteral("USE"), false);
     s.ProxyHost = ini.readString(Proxy, QStringLiteral("HOST"), QString());
     s.ProxyPort = ini.readInteger(Proxy, QStringLiteral("PORT"), 0);
-    return s;
+    return loaded;
 }
 
 WindowLayout SettingsFile::readLayout(const WindowLayout& current) const

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 
 #include <QString>
+#include <optional>
 
 namespace lintora {
 
@@ -17,9 +18,20 @@ struct FavoritesSearchPlaces
 FavoritesSearchPlaces userSearchPlaces();
 
 // Looks for the favorites folder: <home>/Favorites, then the Wine prefix's
-// <home>/.wine/drive_c/users/<logon>/Favorites. When neither is a directory, says
-// "お気に入りフォルダを設定して下さい" and falls back to the home directory itself.
-QString searchFavoritesFolder(const FavoritesSearchPlaces& places);
+// <home>/.wine/drive_c/users/<logon>/Favorites. Nothing when neither is a directory.
+std::optional<QString> searchFavoritesFolder(const FavoritesSearchPlaces& places);
+
+// What the program says when the search finds no favorites folder.
+QString noFavoritesFolderText();
+
+// The settings as read from Lintora.ini. When the file names no favorites folder and the search
+// finds none, the home directory stands in for it and favoritesFound is false: whoever reads the
+// settings says so (the window in a message box, the command line on standard error).
+struct LoadedSettings
+{
+    AppSettings settings;
+    bool favoritesFound = true;
+};
 
 // The settings file Lintora.ini: [PARM] and [PROXY] are read when the main window is made, [POS]
 // when it is first shown, and all seventeen keys are written when it goes.
@@ -40,7 +52,7 @@ public:
     const QString& path() const { return m_path; }
 
     // FAVORITES (searching when it is missing or empty), DCACTION, USE, HOST, PORT, in this order.
-    AppSettings readSettings() const;
+    LoadedSettings readSettings() const;
 
     // WIDTH, HEIGHT, TOP, LEFT, TWIDTH, COL1..COL7, each defaulting to the value in current.
     WindowLayout readLayout(const WindowLayout& current) const;

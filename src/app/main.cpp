@@ -5,7 +5,9 @@
 #include "app/ProgramInfo.h"
 #include "app/QtMessageService.h"
 #include "app/TerminationSignals.h"
+#include "app/UrlOpener.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/AddressOpener.h"
 
 #include <QFont>
 #include <QTextStream>
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
 
     lintora::QtMessageService messageBoxes;
     lintora::MessageService::setDefault(&messageBoxes);
+    // A bookmark opened from the window goes to the desktop's browser.
+    lintora::installAddressOpener(&lintora::openInBrowser);
 
     int result = 0;
     try {
@@ -51,6 +55,7 @@ int main(int argc, char** argv)
         lintora::reportUnhandledError(std::current_exception());
         result = 1;
     }
+    lintora::installAddressOpener({});
     lintora::MessageService::setDefault(nullptr);
     return result;
 }

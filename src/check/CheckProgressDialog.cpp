@@ -1,7 +1,7 @@
 #include "check/CheckProgressDialog.h"
 
+#include "app/MessageBox.h"
 #include "check/UrlCheckWorker.h"
-#include "platform/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>

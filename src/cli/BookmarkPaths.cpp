@@ -3,7 +3,6 @@
 #include "app/SettingsFile.h"
 #include "cli/CommandLine.h"
 #include "platform/FileStatus.h"
-#include "platform/MessageBox.h"
 #include "platform/PathNames.h"
 #include "store/FolderScan.h"
 
@@ -12,36 +11,6 @@
 namespace lintora {
 
 namespace {
-
-// Keeps what the favorites search would show in a message box, to say it only when the favorites
-// folder is really needed.
-class KeptMessages : public MessageService
-{
-public:
-    void inform(const QString& text) override { texts.append(text); }
-    Answer ask(const QString& text) override
-    {
-        texts.append(text);
-        return Answer::Yes;
-    }
-    void showError(const QString& text) override { texts.append(text); }
-
-    QStringList texts;
-};
-
-// Puts a kept message service in place for its life, the previous one back afterwards.
-class MessagesKept
-{
-public:
-    explicit MessagesKept(KeptMessages& kept) : m_previous(&MessageService::instance())
-    {
-        MessageService::setInstance(&kept);
-    }
-    ~MessagesKept() { MessageService::setInstance(m_previous); }
-
-private:
-    MessageService* m_previous;
-};
 
 bool isShortcutName(const QString& path)
 {
@@ -57,29 +26,19 @@ void appendShortcutsBelow(const QString& folder, QStringList& paths)
 
 } // namespace
 
-CliSettings readCliSettings()
+LoadedSettings readCliSettings()
 {
-    CliSettings result;
-    KeptMessages kept;
-    {
-        const MessagesKept keeping(kept);
-        result.settings = SettingsFile(SettingsFile::defaultPath()).readSettings();
-    }
-    if (!kept.texts.isEmpty()) {
-        // The search found nothing and fell back to the home folder: on the command line that is no
-        // favorites folder at all.
-        result.favoritesFound = false;
-        result.favoritesMessage = kept.texts.join(QLatin1Char('\n'));
-    }
-    return result;
+    return SettingsFile(SettingsFile::defaultPath()).readSettings();
 }
 
-std::optional<QString> favoritesFolderOf(const CliSettings& settings, const QString& subcommand,
+std::optional<QString> favoritesFolderOf(const LoadedSettings& settings, const QString& subcommand,
                                          CommandOutput& io)
 {
+    // The window's fallback to the home folder is no favorites folder for a command: it would
+    // check or export the whole home folder.
     if (!settings.favoritesFound) {
         io.say(QStringLiteral("%1 %2: %3\nNo favorites folder: name a folder or set FAVORITES in %4.\n")
-                   .arg(QLatin1String(CliProgramName), subcommand, settings.favoritesMessage,
+                   .arg(QLatin1String(CliProgramName), subcommand, noFavoritesFolderText(),
                         SettingsFile::defaultPath()));
         return std::nullopt;
     }
@@ -91,8 +50,9 @@ std::optional<QString> favoritesFolderOf(const CliSettings& settings, const QStr
     return settings.settings.FavoritesFolder;
 }
 
-std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const CliSettings& settings,
-                                                const QString& subcommand, CommandOutput& io)
+std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments,
+                                                const LoadedSettings& settings, const QString& subcommand,
+                                                CommandOutput& io)
 {
     QStringList paths;
     if (pathArguments.isEmpty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "app/SettingsFile.h"
 #include "cli/CommandOutput.h"
 
 #include <QString>
@@ -9,20 +9,13 @@
 
 namespace lintora {
 
-// The settings of Lintora.ini as the program reads them (SettingsFile::defaultPath()). When the
-// file names no favorites folder and the search finds none, favoritesFound is false and
-// favoritesMessage holds what the program would say.
-struct CliSettings
-{
-    AppSettings settings;
-    bool favoritesFound = true;
-    QString favoritesMessage;
-};
-CliSettings readCliSettings();
+// The settings of Lintora.ini as the program reads them (SettingsFile::defaultPath()), saying
+// nothing: a favorites folder the search did not find is said only where one is needed.
+LoadedSettings readCliSettings();
 
 // The favorites folder of the settings, for a subcommand given no folder. Says on err why there is
 // none (no favorites folder found, or it does not exist), and then gives nothing.
-std::optional<QString> favoritesFolderOf(const CliSettings& settings, const QString& subcommand,
+std::optional<QString> favoritesFolderOf(const LoadedSettings& settings, const QString& subcommand,
                                          CommandOutput& io);
 
 // The shortcut files that the PATH arguments name, in the order of the window's "全て表示" for
@@ -30,7 +23,8 @@ std::optional<QString> favoritesFolderOf(const CliSettings& settings, const QStr
 // takes (breadth first), a .URL file gives itself. Without PATH, the favorites folder of the
 // settings. A file named twice is taken once. Says on err what cannot be used, and then gives
 // nothing.
-std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const CliSettings& settings,
-                                                const QString& subcommand, CommandOutput& io);
+std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments,
+                                                const LoadedSettings& settings, const QString& subcommand,
+                                                CommandOutput& io);
 
 } // namespace lintora

@@ -235,7 +235,7 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
 
     const QStringList pathArguments = parser.positionalArguments();
     const bool settingsNeeded = pathArguments.isEmpty() || (!parser.isSet(proxy) && !parser.isSet(noProxy));
-    const CliSettings settings = settingsNeeded ? readCliSettings() : CliSettings();
+    const LoadedSettings settings = settingsNeeded ? readCliSettings() : LoadedSettings();
     if (parser.isSet(proxy)) {
         if (!parseProxy(parser.value(proxy), options.connection.proxyHost, options.connection.proxyPort))
             return usageError(io, Name, QStringLiteral("--proxy needs HOST:PORT"));

@@ -49,7 +49,7 @@ int runListCommand(const QStringList& arguments, CommandOutput& io)
             io, Name, QStringLiteral("unknown format '%1' (text, csv or json)").arg(parser.value(format)));
 
     const QStringList pathArguments = parser.positionalArguments();
-    const CliSettings settings = pathArguments.isEmpty() ? readCliSettings() : CliSettings();
+    const LoadedSettings settings = pathArguments.isEmpty() ? readCliSettings() : LoadedSettings();
     const std::optional<QStringList> paths = collectBookmarkPaths(pathArguments, settings, Name, io);
     if (!paths)
         return ExitCode::Failure;

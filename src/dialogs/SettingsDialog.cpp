@@ -1,12 +1,12 @@
 #include "dialogs/SettingsDialog.h"
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "dialogs/DirectoryListBox.h"
 #include "dialogs/DriveComboBox.h"
 #include "dialogs/PathShortening.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
-#include "platform/MessageBox.h"
 #include "platform/PathNames.h"
 #include "store/IniFile.h"
 

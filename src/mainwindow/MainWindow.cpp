@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "check/CheckProgressDialog.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/SettingsDialog.h"
@@ -22,9 +23,9 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <vector>
@@ -85,7 +86,10 @@ TForm1::TForm1(const SettingsFile& settingsFile) : m_settingsFile(settingsFile)
     setObjectName(QStringLiteral("Form1"));
     // Construction: the settings file's [PARM] and [PROXY], the favorites folder, empty lists.
     IniFileName = m_settingsFile.path();
-    Settings = m_settingsFile.readSettings();
+    const LoadedSettings loaded = m_settingsFile.readSettings();
+    Settings = loaded.settings;
+    if (!loaded.favoritesFound)
+        messages().inform(noFavoritesFolderText());
     FoundFiles.clear();
     FolderPaths.clear();
     SortOrder = 1;

@@ -1,12 +1,12 @@
 // Deleting the selected bookmarks, or the selected folder with everything below it.
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "mainwindow/DeleteReport.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LinkSafeWalk.h"
-#include "platform/MessageBox.h"
 #include "platform/TreeRemoval.h"
 
 #include <QTreeView>

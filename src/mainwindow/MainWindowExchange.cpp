@@ -1,10 +1,10 @@
 // Exchanging bookmarks with the browsers: the import and export of bookmark HTML files.
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkImport.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/MessageBox.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 

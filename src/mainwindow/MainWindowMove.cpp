@@ -1,11 +1,11 @@
 // Moving bookmarks and folders by dragging them onto a folder of the tree.
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "mainwindow/BookmarkListView.h"
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileName.h"
-#include "platform/MessageBox.h"
 #include "platform/RenameNoReplace.h"
 #include "store/FolderScan.h"
 

@@ -3,10 +3,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/ErrorHandler.h"
+#include "app/MessageBox.h"
 #include "mainwindow/BookmarkListModel.h"
 #include "mainwindow/FolderTreeWidget.h"
 #include "platform/FileStatus.h"
-#include "platform/MessageBox.h"
 #include "platform/RenameNoReplace.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"

@@ -6,7 +6,7 @@
 #include "platform/FileStatus.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/SafeWrite.h"
-#include "platform/UrlOpener.h"
+#include "platform/AddressOpener.h"
 
 #include <charconv>
 
@@ -296,8 +296,9 @@ QString TBMFile::CheckDateText(TDateTime when)
 
 void TBMFile::Open() const
 {
-    // The browser gets the bookmark's address itself; an empty one opens nothing.
-    openInBrowser(GetURL());
+    // The browser gets the bookmark's address itself, through whatever the program installed; an
+    // empty one opens nothing.
+    openAddress(GetURL());
 }
 
 bool TBMFile::Matches(const QString& searchText) const

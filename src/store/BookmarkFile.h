@@ -87,8 +87,10 @@ public:
 
     static QString StatusText(CheckStatus code);
 
-    // Opens the bookmark's address in the browser or mail program (http, https, ftp, file and mailto
-    // addresses only); one that is refused or that the desktop cannot open is said in a message box.
+    // Hands the bookmark's address to the opener the program installed (installAddressOpener): the
+    // window's opens it in the browser or mail program (http, https, ftp, file and mailto addresses
+    // only) and says in a message box when it cannot. Without one, as on the command line, nothing
+    // is opened.
     void Open() const;
     // True when the text occurs, letter case aside, in the title, the URL or the comment.
     // Reads the file once.
@@ -108,8 +110,8 @@ public:
     static BookmarkCheckState ReadCheckStateOf(const QString& path);
 
     // Text forms shared with the list's sort.
-    static QString ResponseText(double seconds);   // "" for exactly 0, else "%0.1f"
-    static QString CheckDateText(TDateTime when);  // "" for the null date-time
+    static QString ResponseText(double seconds);  // "" for exactly 0, else "%0.1f"
+    static QString CheckDateText(TDateTime when); // "" for the null date-time
 
     static constexpr const char* PrivateSection = "Lintora";
 

@@ -4,7 +4,6 @@
 #include "TempFavorites.h"
 #include "platform/BoundedRead.h"
 #include "platform/FileName.h"
-#include "platform/MessageBox.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 
@@ -21,14 +20,9 @@ using lintora::test::TempFavorites;
 
 namespace {
 
-const QString NoFavoritesMessage = QStringLiteral("お気に入りフォルダを設定して下さい");
-
 class SettingsFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { MessageService::setInstance(&messages); }
-    void TearDown() override { MessageService::setInstance(nullptr); }
-
     QString iniPath() const { return fav.scratch() + QStringLiteral("/Lintora.ini"); }
     // The search looks in the temporary directory, which holds "Favorites".
     SettingsFile settingsFile() const
@@ -43,7 +37,6 @@ protected:
     }
 
     TempFavorites fav;
-    RecordingMessageService messages;
 };
 
 TEST_F(SettingsFileTest, ReadsEachKeyByItsRules)
@@ -78,14 +71,15 @@ TEST_F(SettingsFileTest, ReadsEachKeyByItsRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeIni(c.ini);
-        const AppSettings s = settingsFile().readSettings();
+        const LoadedSettings loaded = settingsFile().readSettings();
+        const AppSettings& s = loaded.settings;
+        EXPECT_TRUE(loaded.favoritesFound);
         EXPECT_EQ(s.FavoritesFolder, c.favorites == found ? fav.root() : c.favorites);
         EXPECT_EQ(s.DoubleClickAction, c.doubleClick);
         EXPECT_EQ(s.UseProxy, c.useProxy);
         EXPECT_EQ(s.ProxyHost, c.host);
         EXPECT_EQ(s.ProxyPort, c.port);
     }
-    EXPECT_TRUE(messages.entries.isEmpty());
 }
 
 TEST_F(SettingsFileTest, LayoutKeysDefaultToTheCurrentValues)
@@ -124,7 +118,7 @@ TEST_F(SettingsFileTest, AFreshFileHasTheSectionsAndKeysInTheirOrder)
 TEST_F(SettingsFileTest, RewritingKeepsTheFileOrderAndNormalisesValues)
 {
     writeIni("; mine\r\n[PROXY]\r\nPORT=0x1F90\r\nUSE=2\r\n[PARM]\r\nDCACTION=0\r\nOTHER=kept\r\n");
-    const AppSettings s = settingsFile().readSettings();
+    const AppSettings s = settingsFile().readSettings().settings;
     settingsFile().write(s, WindowLayout{});
     EXPECT_EQ(
         TempFavorites::readBytes(iniPath()),
@@ -157,7 +151,7 @@ TEST_F(SettingsFileTest, AHugeFileIsReadInPartAndNeverRewritten)
 {
     writeIni("[PARM]\r\nFAVORITES=/far\r\n[POS]\r\nWIDTH=640\r\n");
     ASSERT_EQ(::truncate(QFile::encodeName(iniPath()).constData(), off_t(2) << 30), 0);
-    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, QStringLiteral("/far"));
+    EXPECT_EQ(settingsFile().readSettings().settings.FavoritesFolder, QStringLiteral("/far"));
     EXPECT_EQ(settingsFile().readLayout(WindowLayout{}).width, 640);
     try {
         settingsFile().write(AppSettings{}, WindowLayout{});
@@ -174,23 +168,25 @@ TEST_F(SettingsFileTest, TheSearchTriesHomeThenTheWinePrefixThenGivesUp)
     const QString wine = home.path() + QStringLiteral("/.wine/drive_c/users/taro/Favorites");
     const FavoritesSearchPlaces places{home.path(), QStringLiteral("taro")};
 
-    EXPECT_EQ(searchFavoritesFolder(places), home.path());
-    EXPECT_EQ(messages.texts(), QStringList{NoFavoritesMessage});
-    EXPECT_EQ(messages.entries.first().kind, RecordingMessageService::Kind::Inform);
+    EXPECT_EQ(searchFavoritesFolder(places), std::nullopt);
+    // The settings then fall back to the home folder and say that none was found, for the reader to
+    // tell the user.
+    const LoadedSettings loaded = SettingsFile(iniPath(), places).readSettings();
+    EXPECT_FALSE(loaded.favoritesFound);
+    EXPECT_EQ(loaded.settings.FavoritesFolder, home.path());
 
-    messages.entries.clear();
     QDir().mkpath(wine);
     EXPECT_EQ(searchFavoritesFolder(places), wine);
     QDir().mkpath(home.path() + QStringLiteral("/Favorites"));
     EXPECT_EQ(searchFavoritesFolder(places), home.path() + QStringLiteral("/Favorites"));
-    EXPECT_TRUE(messages.entries.isEmpty());
 }
 
 TEST_F(SettingsFileTest, AFolderNamedInTheFileIsTakenUnchecked)
 {
     writeIni("[PARM]\r\nFAVORITES=/no/such/folder\r\n");
-    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, QStringLiteral("/no/such/folder"));
-    EXPECT_TRUE(messages.entries.isEmpty());
+    const LoadedSettings loaded = settingsFile().readSettings();
+    EXPECT_EQ(loaded.settings.FavoritesFolder, QStringLiteral("/no/such/folder"));
+    EXPECT_TRUE(loaded.favoritesFound);
 }
 
 TEST_F(SettingsFileTest, AFileBesideTheExecutableIsUsedElseTheUsersConfigurationFolder)
@@ -252,14 +248,13 @@ TEST_F(SettingsFileTest, FolderPathsOutsideCp932MakeTheFileUtf8AndReadBackExactl
         EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF[PARM]\r\nFAVORITES=" + encodeFileName(path) + "\r\n"))
             << written.left(80).toHex().constData();
         EXPECT_TRUE(written.contains("\r\nHOST=\xC3\xBC.example\r\n"));
-        const AppSettings back = settingsFile().readSettings();
+        const AppSettings back = settingsFile().readSettings().settings;
         EXPECT_EQ(back.FavoritesFolder, path);
         EXPECT_EQ(back.ProxyHost, s.ProxyHost);
         // Written again as read: not a byte changes.
         settingsFile().write(back, WindowLayout{});
         EXPECT_EQ(TempFavorites::readBytes(iniPath()), written);
     }
-    EXPECT_TRUE(messages.entries.isEmpty());
 }
 
 TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeedsMore)
@@ -268,7 +263,7 @@ TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeeds
     const QByteArray older =
         "; \x83\x81\x83\x82\r\n[PARM]\r\nFAVORITES=/home/taro/\x82\xa8\x8b\x43\x82\xc9\x93\xfc\x82\xe8\r\n";
     writeIni(older);
-    AppSettings s = settingsFile().readSettings();
+    AppSettings s = settingsFile().readSettings().settings;
     EXPECT_EQ(s.FavoritesFolder, QStringLiteral("/home/taro/お気に入り"));
     settingsFile().write(s, WindowLayout{});
     EXPECT_TRUE(TempFavorites::readBytes(iniPath()).startsWith(older + "DCACTION=1\r\n"));
@@ -277,7 +272,7 @@ TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeeds
     s.FavoritesFolder = QStringLiteral("/home/taro/") + QString(2189, QLatin1Char('x'));
     settingsFile().write(s, WindowLayout{});
     EXPECT_FALSE(TempFavorites::readBytes(iniPath()).startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, s.FavoritesFolder);
+    EXPECT_EQ(settingsFile().readSettings().settings.FavoritesFolder, s.FavoritesFolder);
 
     // The first value without a CP932 form turns the whole file into UTF-8, the rest unchanged.
     s.FavoritesFolder = QStringLiteral("/home/josé/お気に入り");
@@ -286,5 +281,5 @@ TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeeds
         "\xEF\xBB\xBF; \xE3\x83\xA1\xE3\x83\xA2\r\n[PARM]\r\n"
         "FAVORITES=/home/jos\xC3\xA9/"
         "\xE3\x81\x8A\xE6\xB0\x97\xE3\x81\xAB\xE5\x85\xA5\xE3\x82\x8A\r\nDCACTION=1\r\n"));
-    EXPECT_EQ(settingsFile().readSettings().FavoritesFolder, s.FavoritesFolder);
+    EXPECT_EQ(settingsFile().readSettings().settings.FavoritesFolder, s.FavoritesFolder);
 }

@@ -3,10 +3,10 @@
 
 #include "check/CheckProgressDialog.h"
 #include "FixedClock.h"
+#include "RecordingMessageService.h"
 #include "TempFavorites.h"
 #include "TestHttpServer.h"
 #include "check/UrlCheckWorker.h"
-#include "platform/MessageBox.h"
 
 #include <QIcon>
 #include <QPixmap>

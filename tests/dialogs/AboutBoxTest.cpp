@@ -1,9 +1,9 @@
 #include "ModalSteps.h"
 
+#include "RecordingMessageService.h"
+#include "RecordingUrlOpener.h"
 #include "app/ProgramInfo.h"
 #include "dialogs/AboutBox.h"
-#include "platform/MessageBox.h"
-#include "platform/UrlOpener.h"
 
 #include <QLabel>
 #include <QPushButton>

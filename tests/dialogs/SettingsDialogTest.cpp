@@ -1,11 +1,11 @@
 #include "ModalSteps.h"
 #include "TempFavorites.h"
 
+#include "RecordingMessageService.h"
 #include "app/ErrorHandler.h"
 #include "dialogs/DirectoryListBox.h"
 #include "dialogs/DriveComboBox.h"
 #include "dialogs/SettingsDialog.h"
-#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

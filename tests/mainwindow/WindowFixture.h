@@ -3,13 +3,13 @@
 // A main window on a temporary favorites folder and a temporary settings file, with the message
 // boxes and the browser recorded instead of shown.
 
+#include "RecordingMessageService.h"
+#include "RecordingUrlOpener.h"
 #include "TempFavorites.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkListModel.h"
 #include "mainwindow/InfoDialog.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/MessageBox.h"
-#include "platform/UrlOpener.h"
 
 #include <QFile>
 #include <QHeaderView>

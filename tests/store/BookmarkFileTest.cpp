@@ -2,10 +2,11 @@
 
 #include "store/BookmarkFile.h"
 
+#include "RecordingMessageService.h"
+#include "RecordingUrlOpener.h"
 #include "TempFavorites.h"
+#include "platform/AddressOpener.h"
 #include "platform/Cp932.h"
-#include "platform/MessageBox.h"
-#include "platform/UrlOpener.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 using namespace lintora;
+using lintora::test::RecordingMessageService;
+using lintora::test::RecordingUrlOpener;
 using lintora::test::TempFavorites;
 
 namespace {
@@ -443,6 +446,29 @@ TEST(Bookmark, OpenHandsTheUrlToTheBrowserAndSaysWhenItCannot)
     EXPECT_EQ(recorder.opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/a?b=c")),
                                                    QUrl(QStringLiteral("mailto:taro@example.jp"))}));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("javascript:alert(1) を開けません")});
+}
+
+TEST(Bookmark, OpenOpensNothingWhereNoOpenerIsInstalled)
+{
+    // As on the command line, which links no desktop.
+    TempFavorites fav;
+    RecordingOpener recorder;
+    RecordingMessageService messages;
+    MessageService::setInstance(&messages);
+    const AddressOpener program = installAddressOpener({});
+    TBMFile(fav.addShortcut(QString(), QStringLiteral("w"), QStringLiteral("https://example.com/"))).Open();
+    TBMFile(fav.addShortcut(QString(), QStringLiteral("j"), QStringLiteral("javascript:alert(1)"))).Open();
+    installAddressOpener(program);
+    MessageService::setInstance(nullptr);
+    EXPECT_TRUE(recorder.opener.opened.isEmpty());
+    EXPECT_TRUE(messages.entries.isEmpty());
+
+    // Whatever is installed gets the address as the file holds it.
+    QStringList handed;
+    installAddressOpener([&handed](const QString& address) { handed.append(address); });
+    TBMFile(fav.addShortcut(QString(), QStringLiteral("x"), QStringLiteral("x-unknown:raw text"))).Open();
+    installAddressOpener(program);
+    EXPECT_EQ(handed, QStringList{QStringLiteral("x-unknown:raw text")});
 }
 
 TEST(Bookmark, ReadRowGivesWhatTheGettersGiveEvenForOddFiles)

@@ -1,4 +1,8 @@
-// The main of every test executable: a QApplication (offscreen, set by CTest) around GoogleTest.
+// The main of every test executable: a QApplication (offscreen, set by CTest) around GoogleTest,
+// with bookmarks opened as the program opens them (the tests record the desktop's part).
+
+#include "app/UrlOpener.h"
+#include "platform/AddressOpener.h"
 
 #include <QApplication>
 #include <cstring>
@@ -17,6 +21,7 @@ int main(int argc, char** argv)
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(QStringLiteral("LintoraDesk"));
     }
+    lintora::installAddressOpener(&lintora::openInBrowser);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

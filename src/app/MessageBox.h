@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 class QWidget;
@@ -12,7 +11,11 @@ namespace lintora {
 class MessageService
 {
 public:
-    enum class Answer { Yes, No };
+    enum class Answer
+    {
+        Yes,
+        No
+    };
 
     virtual ~MessageService() = default;
     virtual void inform(const QString& text) = 0;
@@ -30,36 +33,5 @@ inline MessageService& messages()
 {
     return MessageService::instance();
 }
-
-// Records texts and answers questions from a queue (Yes when the queue is empty).
-class RecordingMessageService : public MessageService
-{
-public:
-    enum class Kind { Inform, Ask, Error };
-    struct Entry
-    {
-        Kind kind;
-        QString text;
-    };
-
-    void inform(const QString& text) override { entries.append({Kind::Inform, text}); }
-    Answer ask(const QString& text) override
-    {
-        entries.append({Kind::Ask, text});
-        return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
-    }
-    void showError(const QString& text) override { entries.append({Kind::Error, text}); }
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const auto& e : entries)
-            out << e.text;
-        return out;
-    }
-
-    QList<Entry> entries;
-    QList<Answer> answers;
-};
 
 } // namespace lintora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include <QString>
 #include <QUrl>
 
 namespace lintora {
@@ -28,17 +28,5 @@ void openInBrowser(const QString& url);
 
 // The message of an address that cannot be opened.
 QString cannotOpenText(const QString& url);
-
-class RecordingUrlOpener : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl& url) override
-    {
-        opened.append(url);
-        return succeeds;
-    }
-    QList<QUrl> opened;
-    bool succeeds = true; // what the desktop answers
-};
 
 } // namespace lintora

@@ -1,11 +1,13 @@
 // Which addresses reach the desktop, and the one box that says when an address cannot be opened.
 
-#include "platform/UrlOpener.h"
-#include "platform/MessageBox.h"
+#include "app/UrlOpener.h"
+#include "RecordingMessageService.h"
+#include "RecordingUrlOpener.h"
 
 #include <gtest/gtest.h>
 
 using namespace lintora;
+using namespace lintora::test;
 
 namespace {
 

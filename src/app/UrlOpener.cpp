@@ -1,6 +1,6 @@
-#include "platform/UrlOpener.h"
+#include "app/UrlOpener.h"
 
-#include "platform/MessageBox.h"
+#include "app/MessageBox.h"
 
 #include <QDesktopServices>
 
