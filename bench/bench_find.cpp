@@ -6,7 +6,6 @@
 
 #include "WindowBench.h"
 
-#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkSearch.h"
 #include "mainwindow/FindDialog.h"
@@ -22,30 +21,18 @@
 
 using namespace lintora;
 using bench::timeOf;
-using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LintoraDesk"));
-    const bench::BenchArgs args = bench::parseArgs(argc, argv);
-    const int rounds = args.rounds;
+    bench::WindowBenchStart start(argc, argv);
+    const int rounds = start.args.rounds;
+    const bench::GeneratedFavorites& tree = start.favorites.tree();
 
-    const bench::BenchTree favorites(args.shape);
-    if (!favorites.isValid())
+    // The window on a settings file of its own naming the generated tree.
+    const auto shown = bench::openWindow(start.favorites);
+    if (!shown)
         return 1;
-    const bench::GeneratedFavorites& tree = favorites.tree();
-
-    const QString ini = favorites.writeSettings();
-    if (ini.isEmpty())
-        return 1;
-    RecordingMessageService messages;
-    MessageService::setInstance(&messages);
-
-    TForm1 window(SettingsFile(ini, {favorites.tempPath(), QStringLiteral("bench")}));
-    window.CreateDialogs();
-    if (!bench::showExposed(window))
-        return 1;
+    TForm1& window = *shown;
 
     bench::FloorPass floorPass(tree.root);
     // The whole command as the user runs it: the dialog answered with "実行", the search, the list
@@ -147,6 +134,5 @@ int main(int argc, char** argv)
         if (sink != 0)
             std::printf("(unexpected hits)\n");
     }
-    MessageService::setInstance(nullptr);
     return 0;
 }

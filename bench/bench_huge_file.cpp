@@ -5,7 +5,6 @@
 
 #include "WindowBench.h"
 
-#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/MainWindow.h"
 
@@ -15,7 +14,6 @@
 #include <cstdio>
 
 using namespace lintora;
-using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {
@@ -43,12 +41,11 @@ int main(int argc, char** argv)
     if (!write(ini, "[PARM]\r\nFAVORITES=" + QFile::encodeName(root) + "\r\n"))
         return 1;
 
-    RecordingMessageService messages;
-    MessageService::setInstance(&messages);
-    TForm1 window(SettingsFile(ini, {temp.path(), QStringLiteral("bench")}));
-    window.CreateDialogs();
-    if (!bench::showExposed(window))
+    const bench::RecordedMessages messages;
+    const auto shown = bench::openWindow(ini, temp.path());
+    if (!shown)
         return 1;
+    TForm1& window = *shown;
     const long beforeKb = bench::peakMemoryKb();
     const double ms = bench::timeOf([&] { window.TreeView1Change(window.TopNode(0)); });
     const long afterKb = bench::peakMemoryKb();
@@ -57,7 +54,6 @@ int main(int argc, char** argv)
     std::printf("  fill                             %.1f ms\n", ms);
     std::printf("  peak memory before the fill      %ld KiB\n", beforeKb);
     std::printf("  peak memory after the fill       %ld KiB\n", afterKb);
-    std::printf("  messages shown                   %lld\n", qlonglong(messages.entries.size()));
-    MessageService::setInstance(nullptr);
+    std::printf("  messages shown                   %lld\n", qlonglong(messages.recorder.entries.size()));
     return 0;
 }

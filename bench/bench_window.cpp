@@ -6,7 +6,6 @@
 
 #include "WindowBench.h"
 
-#include "RecordingMessageService.h"
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkListModel.h"
 #include "mainwindow/MainWindow.h"
@@ -23,32 +22,20 @@
 using namespace lintora;
 using bench::bestOf;
 using bench::timeOf;
-using lintora::test::RecordingMessageService;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LintoraDesk"));
-    const bench::BenchArgs args = bench::parseArgs(argc, argv);
-    const int rounds = args.rounds;
+    bench::WindowBenchStart start(argc, argv);
+    const int rounds = start.args.rounds;
+    const bench::GeneratedFavorites& tree = start.favorites.tree();
 
-    const bench::BenchTree favorites(args.shape);
-    if (!favorites.isValid())
-        return 1;
-    const bench::GeneratedFavorites& tree = favorites.tree();
-
-    // A settings file of its own naming the generated tree; messages go to a recorder.
-    const QString ini = favorites.writeSettings();
-    if (ini.isEmpty())
-        return 1;
-    RecordingMessageService messages;
-    MessageService::setInstance(&messages);
+    // The window on a settings file of its own naming the generated tree.
 
     long beforeWindowKb = bench::peakMemoryKb();
-    TForm1 window(SettingsFile(ini, {favorites.tempPath(), QStringLiteral("bench")}));
-    window.CreateDialogs();
-    if (!bench::showExposed(window))
+    const auto shown = bench::openWindow(start.favorites);
+    if (!shown)
         return 1;
+    TForm1& window = *shown;
     bench::FloorPass floorPass(tree.root);
     QTreeWidgetItem* showAll = window.TopNode(0);
     const auto fill = [&] { window.TreeView1Change(showAll); };
@@ -174,16 +161,16 @@ int main(int argc, char** argv)
     // Japanese Windows keep them: every row is listed and its title decoded. Measured in the same
     // rounds as the all-UTF-8 tree, so that both see the same state of the machine.
     {
-        bench::FavoritesShape mixedShape = args.shape;
+        bench::FavoritesShape mixedShape = start.args.shape;
         mixedShape.cp932NameShare = 0.1;
         const bench::BenchTree mixed(mixedShape);
         const QString mixedIni = mixed.isValid() ? mixed.writeSettings() : QString();
         if (mixedIni.isEmpty())
             return 1;
-        TForm1 mixedWindow(SettingsFile(mixedIni, {mixed.tempPath(), QStringLiteral("bench")}));
-        mixedWindow.CreateDialogs();
-        if (!bench::showExposed(mixedWindow))
+        const auto mixedShown = bench::openWindow(mixedIni, mixed.tempPath());
+        if (!mixedShown)
             return 1;
+        TForm1& mixedWindow = *mixedShown;
         bench::FloorPass mixedFloorPass(mixed.tree().root);
         QTreeWidgetItem* mixedShowAll = mixedWindow.TopNode(0);
         const auto mixedFill = [&] { mixedWindow.TreeView1Change(mixedShowAll); };
@@ -216,6 +203,5 @@ int main(int argc, char** argv)
                     mixedFillMs / mixedFloor);
         std::printf("%-52s %9s %9.1f\n", "  sort by title, 10% in CP932 bytes", "", mixedSort);
     }
-    MessageService::setInstance(nullptr);
     return 0;
 }
