@@ -5,7 +5,9 @@
 
 #include "store/BookmarkFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +24,11 @@ void check(bool condition)
 
 const QString& shortcutPath()
 {
-    static QTemporaryDir folder;
+    // Every write of the record is synced to disk; on a memory file system that costs next to
+    // nothing, which makes for many more runs a second.
+    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/lintora-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/lintora-fuzz-XXXXXX"));
     static const QString path = folder.filePath(QStringLiteral("Bookmark.URL"));
     return path;
 }
