@@ -1,8 +1,8 @@
 // LintoraDesk: the program entry.
-#include "app/ProgramOptions.h"
 #include "app/ErrorHandler.h"
 #include "app/LintoraApplication.h"
 #include "app/ProgramInfo.h"
+#include "app/ProgramOptions.h"
 #include "app/QtMessageService.h"
 #include "app/TerminationSignals.h"
 #include "mainwindow/MainWindow.h"

@@ -35,12 +35,13 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Settings.
-    QString Proxy;       // proxy host; empty: connect to the URL's own host, ignoring the environment
-    int ProxyPort = 0;   // port of Proxy
+    QString Proxy;     // proxy host; empty: connect to the URL's own host, ignoring the environment
+    int ProxyPort = 0; // port of Proxy
     // Proxy is a host name or an IPv4 or IPv6 address and nothing else, and ProxyPort lies in
     // 1-65535; otherwise every request fails as a failed connection, without any traffic.
-    int TimeOut = CheckTimeOutMs; // milliseconds any single wait (lookup, connect, each wait for data) may last
-    QString CaFile;      // certificates to trust for https; empty: the system's store
+    // Milliseconds any single wait (lookup, connect, each wait for data) may last.
+    int TimeOut = CheckTimeOutMs;
+    QString CaFile; // certificates to trust for https; empty: the system's store
     qint64 MaxBodyBytes = qint64(100) * 1024 * 1024;   // an answer still arriving after this many body
     qint64 MaxAnswerMilliseconds = qint64(10) * 60000; // bytes or this long is taken as complete there;
                                                        // the time counts from the check's start,

@@ -67,7 +67,7 @@ private:
     std::atomic<bool> Running{true};
 
     CheckOutcome Outcome; // written by the worker's thread before Running clears
-    std::thread Thread; // last: started when everything else is in place
+    std::thread Thread;   // last: started when everything else is in place
 };
 
 } // namespace lintora

@@ -50,8 +50,7 @@ TForm4::TForm4(QWidget* mainWindow)
     StaticText1 = staticText(QStringLiteral("LintoraDesk ブックマーク管理ツール"), this, 56, 16, 223, 16);
     StaticText2 =
         staticText(QStringLiteral("Version ") + QLatin1String(programVersion), this, 120, 32, 69, 16);
-    StaticText3 =
-        staticText(QStringLiteral("(C) 2026 LintoraDesk 開発者"), this, 80, 48, 166, 16);
+    StaticText3 = staticText(QStringLiteral("(C) 2026 LintoraDesk 開発者"), this, 80, 48, 166, 16);
     StaticText4 = staticText(QStringLiteral("サポート情報"), this, 24, 72, 71, 16);
     StaticText5 = staticText(supportAddress(), this, 104, 72, 164, 16);
 

@@ -22,9 +22,9 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <vector>

@@ -26,12 +26,13 @@ constexpr std::uint32_t ReparsePoint = 0x400; // a symbolic link, whatever it po
 
 struct DirEntry
 {
-    QString name;              // the entry's name, without path (decodeFileName of its bytes)
-    std::uint32_t attributes;  // FileAttribute bits, from lstat (links are never followed)
-    bool isFileOrLinkToFile;   // a regular file, or a symbolic link that resolves to one
+    QString name;             // the entry's name, without path (decodeFileName of its bytes)
+    std::uint32_t attributes; // FileAttribute bits, from lstat (links are never followed)
+    bool isFileOrLinkToFile;  // a regular file, or a symbolic link that resolves to one
 };
 
-enum class EnumerateMode {
+enum class EnumerateMode
+{
     Folders,   // every entry except hidden ones ("*" asking for folders)
     Shortcuts, // entries whose name ends in ".URL", any letter case ("*.URL" asking for everything)
 };
@@ -105,12 +106,17 @@ private:
     QString m_message;
 };
 
-enum class WriteMode {
+enum class WriteMode
+{
     CreateOrReplace, // the settings file: created when missing
     ReplaceExisting, // a shortcut file: never re-created once it is gone
 };
 
-enum class WriteResult { Written, TargetMissing };
+enum class WriteResult
+{
+    Written,
+    TargetMissing
+};
 
 // Writes all of bytes to fd, going on after interrupted and partial writes. False on any error.
 bool writeAllBytes(int fd, const QByteArray& bytes);

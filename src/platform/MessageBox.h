@@ -12,7 +12,11 @@ namespace lintora {
 class MessageService
 {
 public:
-    enum class Answer { Yes, No };
+    enum class Answer
+    {
+        Yes,
+        No
+    };
 
     virtual ~MessageService() = default;
     virtual void inform(const QString& text) = 0;
@@ -35,7 +39,12 @@ inline MessageService& messages()
 class RecordingMessageService : public MessageService
 {
 public:
-    enum class Kind { Inform, Ask, Error };
+    enum class Kind
+    {
+        Inform,
+        Ask,
+        Error
+    };
     struct Entry
     {
         Kind kind;

@@ -302,8 +302,8 @@ bool TBMFile::MatchesContent(const QString& path, const QByteArray& content, con
         return false;
     if (shownTitleOfPath(path).toUpper().contains(wanted))
         return true;
-    const std::vector<Value> values =
-        ini::lookupMany(content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});
+    const std::vector<Value> values = ini::lookupMany(
+        content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});
     if (urlFrom(values[0], values[1]).toUpper().contains(wanted))
         return true;
     return textFrom(values[2]).toUpper().contains(wanted);

@@ -107,8 +107,8 @@ public:
     static BookmarkCheckState ReadCheckStateOf(const QString& path);
 
     // Text forms shared with the list's sort.
-    static QString ResponseText(double seconds);   // "" for exactly 0, else "%0.1f"
-    static QString CheckDateText(TDateTime when);  // "" for the null date-time
+    static QString ResponseText(double seconds);  // "" for exactly 0, else "%0.1f"
+    static QString CheckDateText(TDateTime when); // "" for the null date-time
 
     static constexpr const char* PrivateSection = "Lintora";
 

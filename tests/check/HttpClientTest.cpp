@@ -1,9 +1,9 @@
 // The link checker's HTTP client against real servers on the loopback interface.
 
-#include "app/ProgramInfo.h"
 #include "check/HttpClient.h"
 #include "TestHttpServer.h"
 #include "TestProcesses.h"
+#include "app/ProgramInfo.h"
 
 #include <QStringList>
 #include <QTest>

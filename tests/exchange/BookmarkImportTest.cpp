@@ -290,8 +290,8 @@ TEST_F(ImportTest, ABookmarkFileOfSeveralMegabytesIsReadWhole)
     QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
     const QByteArray icon(64 * 1024, 'A');
     for (int i = 0; i < 48; ++i)
-        html += "<DT><A HREF=\"https://site.example/" + QByteArray::number(i) + "\" ICON=\"data:image/png;base64," +
-                icon + "\">Site " + QByteArray::number(i) + "</A>\n";
+        html += "<DT><A HREF=\"https://site.example/" + QByteArray::number(i) +
+                "\" ICON=\"data:image/png;base64," + icon + "\">Site " + QByteArray::number(i) + "</A>\n";
     html += "</DL>\n";
     ASSERT_GT(html.size(), 3 * MaxReadBytes);
     const QString file = fav.scratch() + QStringLiteral("/big.html");

@@ -66,7 +66,10 @@ protected:
         return {fav.root(), fav.root() + QStringLiteral("/A"), fav.root() + QStringLiteral("/B"),
                 fav.root() + QStringLiteral("/A/A1")};
     }
-    bool findNodeSelected() const { return window->TreeView1->currentItem() == window->TopNode(TForm1::FindNode); }
+    bool findNodeSelected() const
+    {
+        return window->TreeView1->currentItem() == window->TopNode(TForm1::FindNode);
+    }
 
     QString inUrl, plain, inDeepTitle, fullWidth, inComment, spaced;
 };
@@ -125,7 +128,8 @@ TEST_F(FindTest, CancelOrAnEmptyTextChangesNothing)
     EXPECT_EQ(window->FoundFiles, (QStringList{inUrl, inComment, inDeepTitle}));
     EXPECT_EQ(window->FolderPaths, QStringList{fav.root() + QStringLiteral("/B")});
     EXPECT_EQ(column(ListColumn::Path), listed);
-    EXPECT_EQ(window->TreeView1->currentItem(), child(window->TopNode(TForm1::FavoritesNode), QStringLiteral("B")));
+    EXPECT_EQ(window->TreeView1->currentItem(),
+              child(window->TopNode(TForm1::FavoritesNode), QStringLiteral("B")));
 }
 
 TEST_F(FindTest, TheTextStaysForTheNextFindAndTheResultsForTheFindNode)

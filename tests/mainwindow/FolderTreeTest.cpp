@@ -37,7 +37,6 @@ protected:
         open();
     }
 
-
     QString top, a, a2, a1, b;
 };
 
