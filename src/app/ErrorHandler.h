@@ -19,8 +19,7 @@ void reportUnhandledError(std::exception_ptr error);
 // Runs a command handler; an error escaping it ends the command and is shown in the error box.
 // Every menu command, dialog button and edit handler goes through here, since Qt does not catch
 // exceptions for us.
-template <typename Handler>
-void runCommand(Handler&& handler)
+template <typename Handler> void runCommand(Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();

@@ -22,7 +22,8 @@ QWidget* ownerWindow()
     return QApplication::activeWindow();
 }
 
-QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, QStringLiteral("LintoraDesk"), text, buttons, ownerWindow());
@@ -39,7 +40,8 @@ void QtMessageService::inform(const QString& text)
 
 MessageService::Answer QtMessageService::ask(const QString& text)
 {
-    const auto button = showBox(QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto button =
+        showBox(QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     // Any answer but No goes ahead (closing the box with Esc counts as No here, as the user meant).
     return button == QMessageBox::No ? Answer::No : Answer::Yes;
 }

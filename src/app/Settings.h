@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ListColumns.h"
+
 #include <QString>
 #include <array>
 
@@ -23,7 +25,7 @@ struct WindowLayout
     int top = 133;
     int left = 191;
     int treeWidth = 150;
-    std::array<int, 7> columnWidths{91, 90, 90, 50, 50, 90, 90};
+    std::array<int, ListColumn::Count> columnWidths{91, 90, 90, 50, 50, 90, 90};
 };
 
 } // namespace lintora

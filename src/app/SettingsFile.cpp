@@ -101,7 +101,7 @@ WindowLayout SettingsFile::readLayout(const WindowLayout& current) const
     l.top = ini.readInteger(Pos, QStringLiteral("TOP"), current.top);
     l.left = ini.readInteger(Pos, QStringLiteral("LEFT"), current.left);
     l.treeWidth = ini.readInteger(Pos, QStringLiteral("TWIDTH"), current.treeWidth);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < ListColumn::Count; ++i)
         l.columnWidths[i] = ini.readInteger(Pos, columnKey(i), current.columnWidths[i]);
     return l;
 }
@@ -122,7 +122,7 @@ void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
     ini.writeInteger(Pos, QStringLiteral("TOP"), l.top);
     ini.writeInteger(Pos, QStringLiteral("LEFT"), l.left);
     ini.writeInteger(Pos, QStringLiteral("TWIDTH"), l.treeWidth);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < ListColumn::Count; ++i)
         ini.writeInteger(Pos, columnKey(i), l.columnWidths[i]);
 }
 

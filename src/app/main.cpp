@@ -1,8 +1,8 @@
 // LintoraDesk: the program entry.
-#include "app/CommandLine.h"
 #include "app/ErrorHandler.h"
 #include "app/LintoraApplication.h"
 #include "app/ProgramInfo.h"
+#include "app/ProgramOptions.h"
 #include "app/QtMessageService.h"
 #include "app/TerminationSignals.h"
 #include "app/UrlOpener.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
             arguments << QString::fromLocal8Bit(argv[i]);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        if (const auto exitCode = lintora::handleCommandLine(arguments, out, err))
+        if (const auto exitCode = lintora::handleProgramOptions(arguments, out, err))
             return *exitCode;
     }
 

@@ -16,13 +16,13 @@ struct CheckConnection
 {
     QString proxyHost;
     int proxyPort = 0;
-    int timeoutMs = 30000;
+    int timeoutMs = CheckTimeOutMs;
     QString caFile;
 };
 
 // The route that the settings give: the proxy only when UseProxy is on, whatever host and port
 // hold otherwise (an empty host with UseProxy on connects directly).
-CheckConnection connectionFromSettings(const AppSettings& settings, int timeoutMs = 30000,
+CheckConnection connectionFromSettings(const AppSettings& settings, int timeoutMs = CheckTimeOutMs,
                                        const QString& caFile = QString());
 
 // Sets a client up for checks over the connection.

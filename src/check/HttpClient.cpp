@@ -1,5 +1,7 @@
 #include "check/HttpClient.h"
 
+#include "app/ProgramInfo.h"
+
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
@@ -13,7 +15,7 @@
 
 namespace lintora {
 
-const char* HttpClient::UserAgent = "Mozilla/4.0 (compatible; LintoraDesk 1.0)";
+const char* HttpClient::UserAgent = userAgent;
 
 namespace {
 

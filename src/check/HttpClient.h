@@ -18,6 +18,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The longest that any single wait of a link check may last (the name lookup, the connection, each
+// wait for data), in milliseconds, unless the one who starts the check says otherwise.
+constexpr int CheckTimeOutMs = 30000;
+
 // The link checker's HTTP client on libcurl: a synchronous HTTP/1.0 GET of one URL, redirects
 // followed by its own loop, the body read to its end and thrown away. Settings are made on the
 // user-interface thread before Get runs on the worker's thread; Cancel may come from any thread.
@@ -31,12 +35,13 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Settings.
-    QString Proxy;       // proxy host; empty: connect to the URL's own host, ignoring the environment
-    int ProxyPort = 0;   // port of Proxy
+    QString Proxy;     // proxy host; empty: connect to the URL's own host, ignoring the environment
+    int ProxyPort = 0; // port of Proxy
     // Proxy is a host name or an IPv4 or IPv6 address and nothing else, and ProxyPort lies in
     // 1-65535; otherwise every request fails as a failed connection, without any traffic.
-    int TimeOut = 30000; // milliseconds any single wait (lookup, connect, each wait for data) may last
-    QString CaFile;      // certificates to trust for https; empty: the system's store
+    // Milliseconds any single wait (lookup, connect, each wait for data) may last.
+    int TimeOut = CheckTimeOutMs;
+    QString CaFile; // certificates to trust for https; empty: the system's store
     qint64 MaxBodyBytes = qint64(100) * 1024 * 1024;   // an answer still arriving after this many body
     qint64 MaxAnswerMilliseconds = qint64(10) * 60000; // bytes or this long is taken as complete there;
                                                        // the time counts from the check's start,

@@ -12,16 +12,16 @@ TCheckURL::TCheckURL(const QString& path, const AppSettings& settings, int timeo
     configureCheckClient(*Http, connectionFromSettings(settings, timeoutMs, caFile));
     BMFile = std::make_unique<TBMFile>(path, settings.FavoritesFolder);
     Status = CheckStatusCode::NotChecked;
-    m_thread = std::thread([this] { Execute(); });
+    Thread = std::thread([this] { Execute(); });
 }
 
 void TCheckURL::Execute()
 {
     // The same check as the command line's; only the pacing and the hand-over are the window's.
-    m_outcome = checkBookmark(*Http, *BMFile);
-    StartTime = m_outcome.startTime;
-    EndTime = m_outcome.endTime;
-    Status = m_outcome.status;
+    Outcome = checkBookmark(*Http, *BMFile);
+    StartTime = Outcome.startTime;
+    EndTime = Outcome.endTime;
+    Status = Outcome.status;
     Running.store(false, std::memory_order_release);
 }
 
@@ -35,7 +35,7 @@ void TCheckURL::writeResults()
 {
     QString failure;
     try {
-        writeCheckResult(*BMFile, m_outcome);
+        writeCheckResult(*BMFile, Outcome);
         return;
     } catch (const WriteError& e) {
         failure = e.message();
@@ -58,7 +58,7 @@ TCheckURL::~TCheckURL()
     // has no result worth keeping.
     if (isRunning()) {
         Cancel();
-        m_thread.join();
+        Thread.join();
     }
     if (!Cancelled)
         writeResults();
@@ -66,8 +66,8 @@ TCheckURL::~TCheckURL()
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (m_thread.joinable())
-        m_thread.join();
+    if (Thread.joinable())
+        Thread.join();
     BMFile.reset();
     Http.reset();
 }

@@ -24,7 +24,7 @@ class TCheckURL
 public:
     // Reads the proxy settings once, opens the shortcut file's record and starts the check.
     // timeoutMs limits every single wait of the request; caFile adds certificates to trust for https.
-    TCheckURL(const QString& path, const AppSettings& settings, int timeoutMs = 30000,
+    TCheckURL(const QString& path, const AppSettings& settings, int timeoutMs = CheckTimeOutMs,
               const QString& caFile = QString());
     // Writes the results unless cancelled, holds the user-interface thread for about a second while
     // handling its events, then releases everything. A write that the file system refuses stops the
@@ -43,10 +43,10 @@ public:
     TDateTime endTime() const { return EndTime; }
     // From just before the request to the end of the answer, as the steady clock measured it, and
     // as stored (seconds, whole milliseconds).
-    std::chrono::steady_clock::duration elapsed() const { return m_outcome.elapsed; }
-    double responseTime() const { return m_outcome.responseTime(); }
+    std::chrono::steady_clock::duration elapsed() const { return Outcome.elapsed; }
+    double responseTime() const { return Outcome.responseTime(); }
     // Everything the check found out, for reports.
-    const CheckOutcome& outcome() const { return m_outcome; }
+    const CheckOutcome& outcome() const { return Outcome; }
     QString path() const { return BMFile->FilePath(); }
 
     // Told the message of a write that the file system refused ("<path> に書き込めません").
@@ -66,8 +66,8 @@ private:
     // user-interface thread reads them only after seeing it false (acquire).
     std::atomic<bool> Running{true};
 
-    CheckOutcome m_outcome; // written by the worker's thread before Running clears
-    std::thread m_thread; // last: started when everything else is in place
+    CheckOutcome Outcome; // written by the worker's thread before Running clears
+    std::thread Thread;   // last: started when everything else is in place
 };
 
 } // namespace lintora

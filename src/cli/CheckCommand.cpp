@@ -6,6 +6,7 @@
 #include "cli/ParallelCheckRun.h"
 #include "cli/RecordWriter.h"
 #include "platform/FileStatus.h"
+#include "cli/TargetFolder.h"
 #include "platform/ParallelFor.h"
 #include "platform/PathNames.h"
 #include "store/BookmarkFile.h"
@@ -128,8 +129,9 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("The longest any single wait of a check may last: the name "
-                       "lookup, the connection, each wait for data (default 30)."),
-        QStringLiteral("SECONDS"), QStringLiteral("30"));
+                       "lookup, the connection, each wait for data (default %1).")
+            .arg(CheckTimeOutMs / 1000),
+        QStringLiteral("SECONDS"), QString::number(CheckTimeOutMs / 1000));
     const QCommandLineOption unchecked(
         QStringLiteral("unchecked"),
         QStringLiteral("Checks the bookmarks that have no result yet (未調査)."));
@@ -172,10 +174,7 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
                                      QStringLiteral("Connects directly, whatever the settings file says."));
     parser.addOptions({jobs, perHost, timeout, unchecked, olderThan, failed, ignore, dryRun, quiet, report,
                        format, proxy, noProxy});
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("A folder (with every folder below it) or a .URL file. "
-                                                "Default: the favorites folder of Lintora.ini."),
-                                 QStringLiteral("[PATH...]"));
+    addPathArguments(parser);
     const int parsed = parseSubcommand(
         parser, arguments, QStringLiteral("check [options] [PATH...]"),
         QStringLiteral("Checks the links of bookmarks as the window's 接続確認 does and stores each result "
@@ -253,9 +252,9 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     if (reportFormat) {
         reportFile = std::make_unique<QSaveFile>(parser.value(report));
         if (!reportFile->open(QIODevice::WriteOnly)) {
-            io.say(QStringLiteral("%1 %2: cannot write the report %3: %4\n")
-                       .arg(QLatin1String(CliProgramName), Name, parser.value(report),
-                            reportFile->errorString()));
+            sayError(io, Name,
+                     QStringLiteral("cannot write the report %1: %2")
+                         .arg(parser.value(report), reportFile->errorString()));
             return ExitCode::Failure;
         }
         reportWriter = std::make_unique<RecordWriter>(
@@ -269,11 +268,15 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     const std::optional<QStringList> paths = collectBookmarkPaths(pathArguments, settings, Name, io);
     if (!paths)
         return ExitCode::Failure;
-    // The folder the files were found below: the settings' favorites folder, or the one folder given.
-    if (pathArguments.isEmpty())
-        options.favoritesFolder = settings.settings.FavoritesFolder;
-    else if (pathArguments.size() == 1 && directoryExists(absoluteCleanPath(pathArguments.first())))
-        options.favoritesFolder = absoluteCleanPath(pathArguments.first());
+    // The folder the files were found below: the settings' favorites folder, or the one folder given
+    // (the paths were found, so there is one to name without a message).
+    if (pathArguments.size() <= 1) {
+        const std::optional<QString> folder =
+            targetFolder(pathArguments.isEmpty() ? std::nullopt : std::optional(pathArguments.first()), Name,
+                         io, &settings);
+        if (folder && directoryExists(*folder))
+            options.favoritesFolder = *folder;
+    }
 
     // Which bookmarks to check, and the host of each: one read of every file, a block of files at a
     // time on a few threads, so that only a block's host names are ever held besides the paths.
@@ -332,15 +335,15 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
 
     int exitCode = allReadable ? ExitCode::Success : ExitCode::NotReadable;
     for (const QString& failure : writeFailures)
-        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, failure));
+        sayError(io, Name, failure);
     if (!writeFailures.isEmpty())
         exitCode = ExitCode::Failure;
     if (reportWriter) {
         reportWriter->finish();
         if (!reportFile->commit()) {
-            io.say(QStringLiteral("%1 %2: cannot write the report %3: %4\n")
-                       .arg(QLatin1String(CliProgramName), Name, parser.value(report),
-                            reportFile->errorString()));
+            sayError(io, Name,
+                     QStringLiteral("cannot write the report %1: %2")
+                         .arg(parser.value(report), reportFile->errorString()));
             exitCode = ExitCode::Failure;
         }
     }

@@ -6,6 +6,8 @@
 #include "cli/ListCommand.h"
 
 #include "app/ProgramInfo.h"
+#include "exchange/BookmarkExchangeError.h"
+#include "platform/SafeWrite.h"
 
 #include <QCommandLineOption>
 
@@ -67,6 +69,19 @@ int usageError(CommandOutput& io, const QString& subcommand, const QString& mess
     return ExitCode::Failure;
 }
 
+void sayError(CommandOutput& io, const QString& subcommand, const QString& message)
+{
+    io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), subcommand, message));
+}
+
+void addPathArguments(QCommandLineParser& parser)
+{
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("A folder (with every folder below it) or a .URL file. "
+                                                "Default: the favorites folder of Lintora.ini."),
+                                 QStringLiteral("[PATH...]"));
+}
+
 int parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
                     const QString& description, CommandOutput& io)
 {
@@ -118,7 +133,17 @@ int runCommandLine(const QStringList& arguments, CommandOutput& io)
                    .arg(QLatin1String(CliProgramName), first));
         return ExitCode::Failure;
     }
-    return s->run(arguments.mid(1), io);
+    // A file that cannot be read or written ends any subcommand the same way; what was written
+    // before stays, as in the window.
+    const QString name = QLatin1String(s->name);
+    try {
+        return s->run(arguments.mid(1), io);
+    } catch (const BookmarkExchangeError& e) {
+        sayError(io, name, e.message());
+    } catch (const WriteError& e) {
+        sayError(io, name, e.message());
+    }
+    return ExitCode::Failure;
 }
 
 } // namespace lintora

@@ -23,4 +23,11 @@ int parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, co
 // Says a usage error of a subcommand on err; returns ExitCode::Failure.
 int usageError(CommandOutput& io, const QString& subcommand, const QString& message);
 
+// Says "lintoradesk-cli <subcommand>: <message>" on err.
+void sayError(CommandOutput& io, const QString& subcommand, const QString& message);
+
+// The positional PATH... of the subcommands that take folders and shortcut files (what
+// collectBookmarkPaths reads).
+void addPathArguments(QCommandLineParser& parser);
+
 } // namespace lintora

@@ -1,7 +1,7 @@
 #include "cli/ExportCommand.h"
 
-#include "cli/BookmarkPaths.h"
 #include "cli/CommandLine.h"
+#include "cli/TargetFolder.h"
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkHtmlWriter.h"
@@ -46,40 +46,29 @@ int runExportCommand(const QStringList& arguments, CommandOutput& io)
     if (parser.positionalArguments().size() > 1)
         return usageError(io, Name, QStringLiteral("give at most one FOLDER"));
 
-    QString folder;
-    if (!parser.positionalArguments().isEmpty()) {
-        folder = absoluteCleanPath(parser.positionalArguments().first());
+    const QStringList folderArguments = parser.positionalArguments();
+    const std::optional<QString> folder = targetFolder(
+        folderArguments.isEmpty() ? std::nullopt : std::optional(folderArguments.first()), Name, io);
+    if (!folder)
+        return ExitCode::Failure;
+    const QString target = parser.value(output);
+    ExportSummary summary;
+    if (target == QLatin1String("-")) {
+        if (!directoryExists(*folder))
+            throw BookmarkExchangeError(QStringLiteral("フォルダ %1 が見つかりません").arg(*folder));
+        io.out.write(BookmarkHtmlWriter::write(favoritesDocument(*folder, &summary)));
+        io.say(QStringLiteral("Exported %1 folders and %2 bookmarks.\n")
+                   .arg(summary.folders)
+                   .arg(summary.bookmarks));
     } else {
-        const std::optional<QString> favorites = favoritesFolderOf(readCliSettings(), Name, io);
-        if (!favorites)
-            return ExitCode::Failure;
-        folder = *favorites;
+        const QString file = absoluteCleanPath(target);
+        summary = exportBookmarkHtml(*folder, file);
+        io.print(QStringLiteral("Exported %1 folders and %2 bookmarks to %3.\n")
+                     .arg(summary.folders)
+                     .arg(summary.bookmarks)
+                     .arg(file));
     }
-    try {
-        const QString target = parser.value(output);
-        ExportSummary summary;
-        if (target == QLatin1String("-")) {
-            if (!directoryExists(folder))
-                throw BookmarkExchangeError(QStringLiteral("フォルダ %1 が見つかりません").arg(folder));
-            io.out.write(BookmarkHtmlWriter::write(favoritesDocument(folder, &summary)));
-            io.say(QStringLiteral("Exported %1 folders and %2 bookmarks.\n")
-                       .arg(summary.folders)
-                       .arg(summary.bookmarks));
-        } else {
-            const QString file = absoluteCleanPath(target);
-            summary = exportBookmarkHtml(folder, file);
-            io.print(QStringLiteral("Exported %1 folders and %2 bookmarks to %3.\n")
-                         .arg(summary.folders)
-                         .arg(summary.bookmarks)
-                         .arg(file));
-        }
-        return ExitCode::Success;
-    } catch (const BookmarkExchangeError& e) {
-        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
-    } catch (const WriteError& e) {
-        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
-    }
-    return ExitCode::Failure;
+    return ExitCode::Success;
 }
 
 } // namespace lintora

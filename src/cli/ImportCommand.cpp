@@ -1,8 +1,7 @@
 #include "cli/ImportCommand.h"
 
-#include "cli/BookmarkPaths.h"
 #include "cli/CommandLine.h"
-#include "exchange/BookmarkExchangeError.h"
+#include "cli/TargetFolder.h"
 #include "exchange/BookmarkImport.h"
 #include "platform/PathNames.h"
 #include "platform/SafeWrite.h"
@@ -41,35 +40,22 @@ int runImportCommand(const QStringList& arguments, CommandOutput& io)
     if (parser.positionalArguments().size() != 1)
         return usageError(io, Name, QStringLiteral("give exactly one FILE"));
 
-    QString folder;
-    if (parser.isSet(into)) {
-        folder = absoluteCleanPath(parser.value(into));
-    } else {
-        const std::optional<QString> favorites = favoritesFolderOf(readCliSettings(), Name, io);
-        if (!favorites)
-            return ExitCode::Failure;
-        folder = *favorites;
-    }
-    try {
-        const ImportSummary summary =
-            importBookmarkHtml(absoluteCleanPath(parser.positionalArguments().first()), folder);
-        QString text = QStringLiteral("Imported %1 folders and %2 bookmarks into %3.\n%4 names changed.\n")
-                           .arg(summary.folders)
-                           .arg(summary.bookmarks)
-                           .arg(folder)
-                           .arg(summary.renamedNames);
-        if (summary.changedComments > 0)
-            text += QStringLiteral("%1 comments lost characters that Shift-JIS cannot hold (now \"?\").\n")
-                        .arg(summary.changedComments);
-        io.print(text);
-        return ExitCode::Success;
-    } catch (const BookmarkExchangeError& e) {
-        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
-    } catch (const WriteError& e) {
-        // What was made before the refusal stays, as in the window.
-        io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), Name, e.message()));
-    }
-    return ExitCode::Failure;
+    const std::optional<QString> folder =
+        targetFolder(parser.isSet(into) ? std::optional(parser.value(into)) : std::nullopt, Name, io);
+    if (!folder)
+        return ExitCode::Failure;
+    const ImportSummary summary =
+        importBookmarkHtml(absoluteCleanPath(parser.positionalArguments().first()), *folder);
+    QString text = QStringLiteral("Imported %1 folders and %2 bookmarks into %3.\n%4 names changed.\n")
+                       .arg(summary.folders)
+                       .arg(summary.bookmarks)
+                       .arg(*folder)
+                       .arg(summary.renamedNames);
+    if (summary.changedComments > 0)
+        text += QStringLiteral("%1 comments lost characters that Shift-JIS cannot hold (now \"?\").\n")
+                    .arg(summary.changedComments);
+    io.print(text);
+    return ExitCode::Success;
 }
 
 } // namespace lintora

@@ -31,10 +31,7 @@ int runListCommand(const QStringList& arguments, CommandOutput& io)
                                     QStringLiteral("text (tab-separated, the default), csv or json."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
     parser.addOptions({status, format});
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("A folder (with every folder below it) or a .URL file. "
-                                                "Default: the favorites folder of Lintora.ini."),
-                                 QStringLiteral("[PATH...]"));
+    addPathArguments(parser);
     const int parsed = parseSubcommand(
         parser, arguments, QStringLiteral("list [options] [PATH...]"),
         QStringLiteral("Lists bookmarks with the columns of the window's list: title, URL, comment, status, "

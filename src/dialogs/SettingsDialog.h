@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Settings.h"
 #include "app/FixedDialog.h"
+#include "app/Settings.h"
 
 #include <QString>
 #include <functional>

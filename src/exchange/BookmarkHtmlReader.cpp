@@ -36,6 +36,14 @@ bool isUtf8Name(QByteArray name)
     return name == "utf-8" || name == "utf8" || name == "unicode-1-1-utf-8";
 }
 
+// Control characters are no text a browser shows. The parser drops them inside a text but passes
+// one on at the very end of the file, so a title read would depend on where it stood; none is kept.
+QString withoutControlCharacters(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && !isHtmlBlank(c.unicode()); });
+    return text;
+}
+
 // The bytes as UTF-8 when they are valid UTF-8, else as CP932.
 QString decodeUtf8OrCp932(const QByteArray& bytes)
 {
@@ -178,7 +186,7 @@ private:
         if (m_capture == Capture::None)
             return;
         BookmarkHtmlEntry& entry = document.entries.back();
-        const QString text = collapseHtmlWhitespace(QString::fromUtf8(m_text));
+        const QString text = collapseHtmlWhitespace(withoutControlCharacters(QString::fromUtf8(m_text)));
         if (m_capture == Capture::Title)
             entry.title = text;
         else

@@ -54,7 +54,8 @@ void BookmarkListView::mouseReleaseEvent(QMouseEvent* event)
     if (clickOnSelection && index.isValid() && selectionModel()->selectedRows().size() > 1) {
         // As in a file list: a click that did not become a drag, on one of several selected rows,
         // leaves that row alone selected and starts no rename of it.
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         setState(NoState);
         return;
     }

@@ -49,11 +49,6 @@ void FolderTreeWidget::setDropHandlers(DragOverHandler dragOver, DropHandler dro
     m_drop = std::move(drop);
 }
 
-QTreeWidgetItem* FolderTreeWidget::dropTargetItem() const
-{
-    return m_dropTarget.isValid() ? itemFromIndex(m_dropTarget) : nullptr;
-}
-
 QString FolderTreeWidget::folderMimeType()
 {
     return QStringLiteral("application/x-lintoradesk-folder");

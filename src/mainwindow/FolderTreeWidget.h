@@ -32,9 +32,6 @@ public:
 
     void setDropHandlers(DragOverHandler dragOver, DropHandler drop);
 
-    // The node marked as the drop target while a drag passes over the tree, or none.
-    QTreeWidgetItem* dropTargetItem() const;
-
     // The MIME type of a drag that carries a folder node; the node is the tree's selected one.
     static QString folderMimeType();
 

@@ -40,7 +40,7 @@ namespace lintora {
 
 namespace {
 
-const char16_t* const TopNodeLabels[3] = {u"全て表示", u"検索", u"お気に入り"};
+const char16_t* const TopNodeLabels[TForm1::TopNodeCount] = {u"全て表示", u"検索", u"お気に入り"};
 
 // Rows in a selection delta. Every range of the list's selection spans whole rows; a range split
 // by columns is counted once, by its part that holds the first column.
@@ -390,11 +390,11 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node)
 {
     runCommand([&] {
         QStringList L;
-        if (node == TopNode(0)) {
+        if (node == TopNode(ShowAllNode)) {
             CollectAllFolders(FolderPaths);
             CollectShortcuts(L);
             FillList(L);
-        } else if (node == TopNode(1)) {
+        } else if (node == TopNode(FindNode)) {
             FillList(FoundFiles);
         } else {
             FolderPaths.clear();

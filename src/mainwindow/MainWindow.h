@@ -98,7 +98,14 @@ public:
     void CollectShortcuts(QStringList& list) const;
     // Every folder of the tree, the favorites folder first, breadth first.
     void CollectAllFolders(QStringList& list) const;
-    // The top nodes "全て表示", "検索" and "お気に入り".
+    // The top nodes "全て表示", "検索" and "お気に入り", by their index in the tree.
+    enum TopNodeIndex
+    {
+        ShowAllNode = 0,
+        FindNode = 1,
+        FavoritesNode = 2,
+        TopNodeCount = 3
+    };
     QTreeWidgetItem* TopNode(int index) const;
 
     // The bookmark list.

@@ -31,6 +31,40 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+enum class HtmlFileUse
+{
+    Import,
+    Export
+};
+
+// Asks for the bookmark HTML file to import or to export to, starting in the folder where the last
+// one was chosen (the home folder at first), and remembers the folder of the one chosen. Empty when
+// the user cancels.
+QString chooseHtmlFile(QWidget* parent, QString& lastDirectory, HtmlFileUse use)
+{
+    const bool import = use == HtmlFileUse::Import;
+    QFileDialog dialog(
+        parent,
+        import ? QStringLiteral("ブックマークのインポート") : QStringLiteral("ブックマークのエクスポート"),
+        lastDirectory.isEmpty() ? homeDirectory() : lastDirectory, QString::fromUtf16(HtmlFilter));
+    if (import) {
+        dialog.setObjectName(QStringLiteral("ImportFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setObjectName(QStringLiteral("ExportFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("html"));
+        dialog.selectFile(QStringLiteral("bookmarks.html"));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString file = dialog.selectedFiles().first();
+    lastDirectory = QFileInfo(file).path();
+    return file;
+}
+
 } // namespace
 
 void TForm1::CreateExchangeItems(QMenu* file)
@@ -48,14 +82,14 @@ QString TForm1::ExchangeFolder() const
 {
     // A folder node stands for its folder; a top node, or none, for the whole favorites folder.
     const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
-    return NodePath(selected.isEmpty() ? TopNode(2) : selected.first());
+    return NodePath(selected.isEmpty() ? TopNode(FavoritesNode) : selected.first());
 }
 
 void TForm1::ShowFolder(const QString& path)
 {
     // "お気に入り" and the folders below it, in the tree's order.
-    QTreeWidgetItem* node = TopNode(2);
-    for (QTreeWidgetItemIterator it(TopNode(2)); *it; ++it) {
+    QTreeWidgetItem* node = TopNode(FavoritesNode);
+    for (QTreeWidgetItemIterator it(TopNode(FavoritesNode)); *it; ++it) {
         if (NodePath(*it) == path) {
             node = *it;
             break;
@@ -68,16 +102,9 @@ void TForm1::Import1Click()
 {
     runCommand([this] {
         const QString folder = ExchangeFolder();
-        QFileDialog dialog(this, QStringLiteral("ブックマークのインポート"),
-                           m_exchangeDirectory.isEmpty() ? homeDirectory() : m_exchangeDirectory,
-                           QString::fromUtf16(HtmlFilter));
-        dialog.setObjectName(QStringLiteral("ImportFileDialog"));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QString file = chooseHtmlFile(this, m_exchangeDirectory, HtmlFileUse::Import);
+        if (file.isEmpty())
             return;
-        const QString file = dialog.selectedFiles().first();
-        m_exchangeDirectory = QFileInfo(file).path();
 
         ImportSummary summary;
         {
@@ -101,18 +128,9 @@ void TForm1::Export1Click()
 {
     runCommand([this] {
         const QString folder = ExchangeFolder();
-        QFileDialog dialog(this, QStringLiteral("ブックマークのエクスポート"),
-                           m_exchangeDirectory.isEmpty() ? homeDirectory() : m_exchangeDirectory,
-                           QString::fromUtf16(HtmlFilter));
-        dialog.setObjectName(QStringLiteral("ExportFileDialog"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("html"));
-        dialog.selectFile(QStringLiteral("bookmarks.html"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QString file = chooseHtmlFile(this, m_exchangeDirectory, HtmlFileUse::Export);
+        if (file.isEmpty())
             return;
-        const QString file = dialog.selectedFiles().first();
-        m_exchangeDirectory = QFileInfo(file).path();
 
         ExportSummary summary;
         {

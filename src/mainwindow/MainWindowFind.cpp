@@ -27,7 +27,7 @@ void TForm1::Find1Click()
         // Selecting "検索" lists the results when it was not selected yet; when it was, nothing lists
         // them but this. Either way they are listed once, as a listing followed by the selection's
         // own listing would end.
-        QTreeWidgetItem* findNode = TopNode(1);
+        QTreeWidgetItem* findNode = TopNode(FindNode);
         if (!findNode || findNode->isSelected())
             FillList(FoundFiles);
         else

@@ -61,11 +61,11 @@ void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
         QTreeWidgetItem* node = TreeView1->itemAt(point);
         if (!node)
             return;
-        if (node == TopNode(0) || node == TopNode(1)) {
+        if (node == TopNode(ShowAllNode) || node == TopNode(FindNode)) {
             messages().inform(QStringLiteral("移動できません"));
             return;
         }
-        const QString target = node == TopNode(2) ? Settings.FavoritesFolder : NodePath(node);
+        const QString target = node == TopNode(FavoritesNode) ? Settings.FavoritesFolder : NodePath(node);
 
         if (source == ListView1) {
             // Every row selected at the drop is tried, one failure does not stop the others.

@@ -132,12 +132,6 @@ void TBMFile::openIni()
     Ini->setWriteScope(m_scope);
 }
 
-TBMFile::~TBMFile()
-{
-    if (Ini)
-        Ini->flush();
-}
-
 bool TBMFile::present() const
 {
     return Ini && fileExists(m_filePath);
@@ -154,8 +148,6 @@ bool TBMFile::Rename(const QString& newPath)
         return false;
     if (!renameNoReplace(m_filePath, newPath, m_scope.root))
         return false;
-    if (Ini)
-        Ini->flush();
     // A rename moves a link as a link: the record stays opened on what it was opened on.
     m_filePath = newPath;
     openIni();

@@ -54,7 +54,6 @@ class TBMFile
 {
 public:
     explicit TBMFile(const QString& path, const QString& favoritesFolder = QString());
-    ~TBMFile();
     TBMFile(const TBMFile&) = delete;
     TBMFile& operator=(const TBMFile&) = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BookmarkFile.h"
+#include "store/ListColumns.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,18 +13,7 @@ namespace lintora {
 // The seven cells of one bookmark list row: title, URL, comment, status text, response text,
 // check date text and the shortcut file's full path. The path identifies the row's file; the title
 // is already the shown one (shownTitleOfPath), the path is shown (displayFileName) when it is drawn.
-using BookmarkRow = std::array<QString, 7>;
-
-namespace ListColumn {
-constexpr int Title = 0;
-constexpr int Url = 1;
-constexpr int Comment = 2;
-constexpr int Status = 3;
-constexpr int Response = 4;
-constexpr int CheckDate = 5;
-constexpr int Path = 6;
-constexpr int Count = 7;
-} // namespace ListColumn
+using BookmarkRow = std::array<QString, ListColumn::Count>;
 
 BookmarkRow makeBookmarkRow(const BookmarkRowTexts& texts, const QString& path);
 

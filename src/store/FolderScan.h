@@ -21,8 +21,9 @@ void CollectAllFolders(const QString& favoritesFolder, QStringList& list);
 // NTFS order. visit(parentToken, name, fullPath) returns the token to pass for the children.
 // Symbolic links are never followed, so a link loop cannot make the walk endless.
 template <typename Token>
-void WalkSubfolders(const QString& path, Token parent,
-                    const std::function<Token(Token parent, const QString& name, const QString& path)>& visit);
+void WalkSubfolders(
+    const QString& path, Token parent,
+    const std::function<Token(Token parent, const QString& name, const QString& path)>& visit);
 
 // Lists the names of the folders directly in path that the folder rule takes, in NTFS order.
 QStringList subfolderNames(const QString& path);

@@ -96,9 +96,6 @@ public:
     void writeDateTime(const QString& section, const QString& key, TDateTime value);
     void writeFloat(const QString& section, const QString& key, double value);
 
-    // Writes go straight to the file, so there is nothing left to flush.
-    void flush() {}
-
 private:
     bool isUtf8(const QByteArray& content) const;
     // valueFor(content) gives the bytes to write; it may turn the content into UTF-8 first.

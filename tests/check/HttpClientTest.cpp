@@ -3,6 +3,7 @@
 #include "check/HttpClient.h"
 #include "TestHttpServer.h"
 #include "TestProcesses.h"
+#include "app/ProgramInfo.h"
 
 #include <QStringList>
 #include <QTest>
@@ -222,7 +223,9 @@ TEST(HttpClient, SendsAnHttp10GetNamingTheProgram)
     const auto request = server.requests().first();
     EXPECT_EQ(request.requestLine, "GET /ok HTTP/1.0");
     EXPECT_EQ(request.header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
-    EXPECT_EQ(request.header("User-Agent"), "Mozilla/4.0 (compatible; LintoraDesk 1.0)");
+    // The version is the project's, as the about box shows it.
+    EXPECT_EQ(request.header("User-Agent"),
+              QByteArray("Mozilla/4.0 (compatible; LintoraDesk ") + programVersion + ")");
     EXPECT_EQ(request.header("Accept"), "*/*");
     EXPECT_EQ(log.events, (QStringList{"connect", "disconnect", "success:GET"}));
 }

@@ -152,7 +152,7 @@ TEST_F(DeleteTest, WithTheFocusInTheTreeTheSelectedFolderGoesWithEverythingBelow
 
 TEST_F(DeleteTest, TopNodesAreNotDeleted)
 {
-    for (int top = 0; top < 3; ++top) {
+    for (int top = 0; top < TForm1::TopNodeCount; ++top) {
         SCOPED_TRACE(top);
         messages.entries.clear();
         selectNode(window->TopNode(top));

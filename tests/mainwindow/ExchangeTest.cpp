@@ -115,7 +115,7 @@ TEST_F(ExchangeTest, ImportGoesIntoTheSelectedFolderWhichTheListThenShows)
 TEST_F(ExchangeTest, WithATopNodeSelectedImportGoesIntoTheFavoritesFolder)
 {
     const QString file = writeScratch(QStringLiteral("bookmarks.html"), SmallBookmarkFile);
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     answerFileDialog(file);
 
     window->Import1->trigger();

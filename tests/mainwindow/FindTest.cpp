@@ -66,7 +66,10 @@ protected:
         return {fav.root(), fav.root() + QStringLiteral("/A"), fav.root() + QStringLiteral("/B"),
                 fav.root() + QStringLiteral("/A/A1")};
     }
-    bool findNodeSelected() const { return window->TreeView1->currentItem() == window->TopNode(1); }
+    bool findNodeSelected() const
+    {
+        return window->TreeView1->currentItem() == window->TopNode(TForm1::FindNode);
+    }
 
     QString inUrl, plain, inDeepTitle, fullWidth, inComment, spaced;
 };
@@ -117,7 +120,7 @@ TEST_F(FindTest, SpacesAreSearchedForAsTyped)
 TEST_F(FindTest, CancelOrAnEmptyTextChangesNothing)
 {
     find(QStringLiteral("abc"));
-    selectNode(child(window->TopNode(2), QStringLiteral("B")));
+    selectNode(child(window->TopNode(TForm1::FavoritesNode), QStringLiteral("B")));
     const QStringList listed = column(ListColumn::Path);
 
     find(QStringLiteral("天気"), false); // cancelled
@@ -125,7 +128,8 @@ TEST_F(FindTest, CancelOrAnEmptyTextChangesNothing)
     EXPECT_EQ(window->FoundFiles, (QStringList{inUrl, inComment, inDeepTitle}));
     EXPECT_EQ(window->FolderPaths, QStringList{fav.root() + QStringLiteral("/B")});
     EXPECT_EQ(column(ListColumn::Path), listed);
-    EXPECT_EQ(window->TreeView1->currentItem(), child(window->TopNode(2), QStringLiteral("B")));
+    EXPECT_EQ(window->TreeView1->currentItem(),
+              child(window->TopNode(TForm1::FavoritesNode), QStringLiteral("B")));
 }
 
 TEST_F(FindTest, TheTextStaysForTheNextFindAndTheResultsForTheFindNode)
@@ -136,9 +140,9 @@ TEST_F(FindTest, TheTextStaysForTheNextFindAndTheResultsForTheFindNode)
     EXPECT_EQ(window->FoundFiles, QStringList{fullWidth});
 
     // Results are a snapshot: choosing "検索" again lists them, gone files included.
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     QFile::remove(fullWidth);
-    selectNode(window->TopNode(1));
+    selectNode(window->TopNode(TForm1::FindNode));
     EXPECT_EQ(column(ListColumn::Path), QStringList{fullWidth});
     EXPECT_EQ(cell(0, ListColumn::Title), QString());
 

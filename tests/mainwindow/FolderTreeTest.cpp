@@ -37,7 +37,6 @@ protected:
         open();
     }
 
-
     QString top, a, a2, a1, b;
 };
 
@@ -53,11 +52,11 @@ TEST_F(FolderTreeTest, TheTreeHasTheThreeTopNodesAndTheFoldersTheRuleTakes)
 {
     QTreeWidget* tree = window->TreeView1;
     ASSERT_EQ(tree->topLevelItemCount(), 3);
-    EXPECT_EQ(window->TopNode(0)->text(0), QStringLiteral("全て表示"));
-    EXPECT_EQ(window->TopNode(1)->text(0), QStringLiteral("検索"));
-    EXPECT_EQ(window->TopNode(2)->text(0), QStringLiteral("お気に入り"));
-    EXPECT_EQ(window->TopNode(0)->childCount(), 0);
-    EXPECT_EQ(window->TopNode(1)->childCount(), 0);
+    EXPECT_EQ(window->TopNode(TForm1::ShowAllNode)->text(0), QStringLiteral("全て表示"));
+    EXPECT_EQ(window->TopNode(TForm1::FindNode)->text(0), QStringLiteral("検索"));
+    EXPECT_EQ(window->TopNode(TForm1::FavoritesNode)->text(0), QStringLiteral("お気に入り"));
+    EXPECT_EQ(window->TopNode(TForm1::ShowAllNode)->childCount(), 0);
+    EXPECT_EQ(window->TopNode(TForm1::FindNode)->childCount(), 0);
     EXPECT_EQ(labels(favorites()), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     QTreeWidgetItem* nodeA = child(favorites(), QStringLiteral("A"));
     EXPECT_EQ(labels(nodeA), QStringList{QStringLiteral("A1")});
@@ -66,14 +65,14 @@ TEST_F(FolderTreeTest, TheTreeHasTheThreeTopNodesAndTheFoldersTheRuleTakes)
     EXPECT_TRUE(tree->selectedItems().isEmpty());
     EXPECT_EQ(rows(), 0);
 
-    EXPECT_EQ(window->NodePath(window->TopNode(0)), fav.root());
+    EXPECT_EQ(window->NodePath(window->TopNode(TForm1::ShowAllNode)), fav.root());
     EXPECT_EQ(window->NodePath(favorites()), fav.root());
     EXPECT_EQ(window->NodePath(child(nodeA, QStringLiteral("A1"))), fav.root() + QStringLiteral("/A/A1"));
 }
 
 TEST_F(FolderTreeTest, ShowAllListsEveryFolderBreadthFirst)
 {
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     EXPECT_EQ(column(ListColumn::Path), (QStringList{top, a, a2, b, a1}));
     EXPECT_EQ(window->FolderPaths,
               (QStringList{fav.root(), fav.root() + QStringLiteral("/A"), fav.root() + QStringLiteral("/B"),
@@ -100,14 +99,14 @@ TEST_F(FolderTreeTest, AFolderListsOnlyItsOwnShortcuts)
 TEST_F(FolderTreeTest, FindResultsBeforeAnyFindAreEmptyAndKeepTheFolders)
 {
     selectNode(child(favorites(), QStringLiteral("B")));
-    selectNode(window->TopNode(1));
+    selectNode(window->TopNode(TForm1::FindNode));
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(window->StatusText(), QStringLiteral("0 / 0"));
     EXPECT_EQ(window->FolderPaths, QStringList{fav.root() + QStringLiteral("/B")});
 
     window->FoundFiles = QStringList{b, top, b};
-    selectNode(window->TopNode(0));
-    selectNode(window->TopNode(1));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
+    selectNode(window->TopNode(TForm1::FindNode));
     EXPECT_EQ(column(ListColumn::Path), (QStringList{b, top, b})); // duplicates are not merged
 }
 
@@ -291,7 +290,7 @@ TEST_F(FolderTreeTest, AHugeShortcutFileListsAsARowBesideTheOthers)
     const QString huge =
         fav.addFile(QStringLiteral("B/huge.URL"), "[InternetShortcut]\r\nURL=http://huge.example/\r\n");
     ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(2) << 30), 0);
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     EXPECT_EQ(column(ListColumn::Path), (QStringList{top, a, a2, b, huge, a1}));
     EXPECT_EQ(cell(4, ListColumn::Url), QStringLiteral("http://huge.example/"));
     EXPECT_TRUE(messages.entries.isEmpty());
@@ -303,7 +302,7 @@ TEST_F(FolderTreeTest, AMissingFavoritesFolderGivesTheTopNodesOnly)
     window->BuildFolderTree();
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 3);
     EXPECT_EQ(favorites()->childCount(), 0);
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     EXPECT_EQ(window->FolderPaths, QStringList{fav.scratch() + QStringLiteral("/gone")});
     EXPECT_EQ(rows(), 0);
 }

@@ -101,7 +101,7 @@ TEST_F(MoveTest, TheListIsRefreshedFromTheFoldersListedLastNotFromTheRowsShown)
     // The find results show a1 and b2 while A stays the folder listed last.
     selectNode(folder(QStringLiteral("A")));
     window->FoundFiles = {a1, b2};
-    selectNode(window->TopNode(1));
+    selectNode(window->TopNode(TForm1::FindNode));
     ASSERT_EQ(column(ListColumn::Path), (QStringList{a1, b2}));
     selectRow(0);
 
@@ -151,10 +151,10 @@ TEST_F(MoveTest, DropsOnShowAllOrFindMoveNothing)
         bool fromTree;
     };
     const Case cases[] = {
-        {"rows on show-all", 0, false},
-        {"rows on find", 1, false},
-        {"folder on show-all", 0, true},
-        {"folder on find", 1, true},
+        {"rows on show-all", TForm1::ShowAllNode, false},
+        {"rows on find", TForm1::FindNode, false},
+        {"folder on show-all", TForm1::ShowAllNode, true},
+        {"folder on find", TForm1::FindNode, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

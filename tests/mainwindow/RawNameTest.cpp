@@ -112,7 +112,7 @@ TEST_F(RawNameTest, EveryFolderAndBookmarkIsShownDecodedAndListed)
               fav.root() + QString::fromUtf8("/テスト.URL"));
     EXPECT_EQ(cell(sjisRow, ListColumn::Url), QStringLiteral("http://sjis.example/"));
 
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     EXPECT_EQ(rows(), 6);
     EXPECT_EQ(column(ListColumn::Path).last(), inner);
 }
@@ -259,7 +259,7 @@ TEST_F(RawNameTest, ALinkCheckIsGivenTheRealPaths)
         return std::unique_ptr<TCheckURL>();
     };
     window->Form5->Timer1->setInterval(10);
-    selectNode(window->TopNode(0));
+    selectNode(window->TopNode(TForm1::ShowAllNode));
     selectRow(rowOf(bad));
     selectRow(rowOf(inner));
     window->C1->trigger();

@@ -348,7 +348,7 @@ TEST_F(RenameTest, TheTopNodesKeepTheirLabels)
 {
     selectNode(nodeA());
     const QMap<QString, QByteArray> before = disk();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < TForm1::TopNodeCount; ++i) {
         QTreeWidgetItem* node = window->TopNode(i);
         const QString label = node->text(0);
         SCOPED_TRACE(label.toStdString());

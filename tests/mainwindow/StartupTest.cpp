@@ -27,10 +27,10 @@ QByteArray freshFile(const QString& favorites)
            "COL1=91\r\nCOL2=90\r\nCOL3=90\r\nCOL4=50\r\nCOL5=50\r\nCOL6=90\r\nCOL7=90\r\n";
 }
 
-std::array<int, 7> columnWidths(const TForm1& w)
+std::array<int, ListColumn::Count> columnWidths(const TForm1& w)
 {
-    std::array<int, 7> widths{};
-    for (int i = 0; i < 7; ++i)
+    std::array<int, ListColumn::Count> widths{};
+    for (int i = 0; i < ListColumn::Count; ++i)
         widths[static_cast<std::size_t>(i)] = w.ListView1->header()->sectionSize(i);
     return widths;
 }
@@ -44,7 +44,7 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFileUsesTheDesignedLayoutAndWritesE
     EXPECT_EQ(w.geometry().size(), QSize(600, 440));
     EXPECT_EQ(w.geometry().topLeft(), QPoint(191, 133));
     EXPECT_EQ(w.TreeView1->width(), 150);
-    EXPECT_EQ(columnWidths(w), (std::array<int, 7>{91, 90, 90, 50, 50, 90, 90}));
+    EXPECT_EQ(columnWidths(w), (std::array<int, ListColumn::Count>{91, 90, 90, 50, 50, 90, 90}));
     EXPECT_EQ(w.StatusText(), QString());
     EXPECT_EQ(w.SortOrder, 1);
     EXPECT_TRUE(messages.entries.isEmpty());
@@ -70,7 +70,7 @@ TEST_F(StartupTest, TheSavedLayoutIsRestoredAndWhatTheUserChangedIsSaved)
     const QRect area = availableScreenAreas().first();
     EXPECT_EQ(w.geometry().topLeft(), QPoint(area.right() + 1 - 700, 20));
     EXPECT_EQ(w.TreeView1->width(), 210);
-    EXPECT_EQ(columnWidths(w), (std::array<int, 7>{120, 130, 140, 60, 70, 110, 300}));
+    EXPECT_EQ(columnWidths(w), (std::array<int, ListColumn::Count>{120, 130, 140, 60, 70, 110, 300}));
 
     // The user widens the tree and a column.
     w.Splitter1->setSizes({180, w.Splitter1->width() - 180 - w.Splitter1->handleWidth()});

@@ -68,7 +68,7 @@ protected:
     void close() { window.reset(); }
 
     // The top node "お気に入り", and the full path of a file or folder below the favorites folder.
-    QTreeWidgetItem* favorites() { return window->TopNode(2); }
+    QTreeWidgetItem* favorites() { return window->TopNode(TForm1::FavoritesNode); }
     QString path(const QString& relative) const { return fav.root() + QLatin1Char('/') + relative; }
 
     // Selecting a node as the user does.

@@ -148,7 +148,7 @@ QByteArray TempFavorites::readBytes(const QString& path)
 
 void TempFavorites::makeReadOnly(const QString& path)
 {
-    struct stat st{};
+    struct stat st = {};
     const QByteArray p = QFile::encodeName(path);
     if (::stat(p.constData(), &st) == 0)
         ::chmod(p.constData(), st.st_mode & ~0222);

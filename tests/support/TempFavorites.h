@@ -26,7 +26,8 @@ public:
     // Writes a shortcut file with [InternetShortcut] URL and, when given, a [Lintora] section.
     // Title and comment are written in CP932.
     QString addShortcut(const QString& relativeFolder, const QString& title, const QString& url,
-                        const QString& comment = QString(), const QByteArray& extraLintoraLines = QByteArray());
+                        const QString& comment = QString(),
+                        const QByteArray& extraLintoraLines = QByteArray());
 
     // Names made of raw bytes, as favorites unpacked from a Japanese Windows archive keep them
     // (Shift-JIS, or bytes that are no text at all). Made with mkdir()/open() on the bytes themselves;

@@ -12,6 +12,6 @@ namespace lintora {
 // the program with 0; any other argument is named on err, which ends the program with 2. Qt's own
 // window-system options (-platform, -style, -session, ...) are let through for the application object.
 // Returns the exit code when the program is to end, nothing when it is to start.
-std::optional<int> handleCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
+std::optional<int> handleProgramOptions(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 } // namespace lintora

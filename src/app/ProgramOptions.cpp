@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
 
 #include "app/ProgramInfo.h"
 
@@ -25,7 +25,7 @@ void addHidden(QCommandLineParser& parser, const QString& name, const QString& v
 
 } // namespace
 
-std::optional<int> handleCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+std::optional<int> handleProgramOptions(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     const QString program =
         arguments.isEmpty() ? QStringLiteral("lintoradesk") : QFileInfo(arguments.first()).fileName();

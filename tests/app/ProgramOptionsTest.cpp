@@ -1,6 +1,6 @@
 // The program's command line: help, version, Qt's own options let through, anything else refused.
 
-#include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
 #include "app/ProgramInfo.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,11 @@ Outcome run(QStringList arguments)
     Outcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
-    outcome.exitCode = handleCommandLine(arguments, out, err);
+    outcome.exitCode = handleProgramOptions(arguments, out, err);
     return outcome;
 }
 
-TEST(CommandLineTest, HelpAndVersionPrintAndEndTheProgram)
+TEST(ProgramOptionsTest, HelpAndVersionPrintAndEndTheProgram)
 {
     for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
         const Outcome version = run({option});
@@ -47,7 +47,7 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndTheProgram)
     }
 }
 
-TEST(CommandLineTest, NoArgumentsOrQtsOwnOptionsStartTheProgram)
+TEST(ProgramOptionsTest, NoArgumentsOrQtsOwnOptionsStartTheProgram)
 {
     const QStringList cases[] = {
         {},
@@ -63,7 +63,7 @@ TEST(CommandLineTest, NoArgumentsOrQtsOwnOptionsStartTheProgram)
     }
 }
 
-TEST(CommandLineTest, AnyOtherArgumentIsNamedOnStandardErrorWithExitCode2)
+TEST(ProgramOptionsTest, AnyOtherArgumentIsNamedOnStandardErrorWithExitCode2)
 {
     const std::pair<QStringList, QString> cases[] = {
         {{QStringLiteral("--frobnicate")}, QStringLiteral("frobnicate")},
