@@ -5,6 +5,7 @@
 // Defaults: 100000 bookmarks in 5000 folders, best of 3 rounds after one warm-up pass.
 
 #include "BenchSupport.h"
+#include "ModalSteps.h"
 
 #include "app/SettingsFile.h"
 #include "mainwindow/BookmarkSearch.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     const auto findCommand = [&](const QString& text) {
         window.TreeView1->setCurrentItem(window.TopNode(2));
         return timeOf([&] {
-            QTimer::singleShot(0, &window, [&] {
+            lintora::test::whileShown(*window.Form6, [&] {
                 window.Form6->setSearchText(text);
                 window.Form6->Button1->click();
             });

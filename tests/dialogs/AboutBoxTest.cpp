@@ -1,4 +1,5 @@
 #include "ModalSteps.h"
+#include "QtPrinters.h"
 
 #include "app/ProgramInfo.h"
 #include "dialogs/AboutBox.h"
