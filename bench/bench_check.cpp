@@ -7,6 +7,7 @@
 //     the one-second pacing of the ticks and deletions.
 // Usage: bench_check [checks-for-part-1 (default 500)]
 
+#include "TestHttpServer.h"
 #include "app/Settings.h"
 #include "check/CheckProgressDialog.h"
 #include "check/HttpClient.h"
@@ -17,92 +18,32 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <numeric>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace lintora;
+using lintora::test::TestHttpServer;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-// Answers every request at once with a small page, one thread per connection.
+// Answers every request at once with a small page.
 class LocalServer
 {
 public:
     LocalServer()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 128);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_acceptThread = std::thread([this] { acceptLoop(); });
+        m_server.setRecording(false);
+        m_server.otherwise(TestHttpServer::status(200, QByteArray(), QByteArray(2048, 'x')));
     }
-    ~LocalServer()
-    {
-        m_stopping = true;
-        m_acceptThread.join();
-        ::close(m_fd);
-        while (m_active.load() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/page.html").arg(m_port); }
+    QString url() const { return m_server.url(QStringLiteral("/page.html")); }
 
 private:
-    void acceptLoop()
-    {
-        while (!m_stopping) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            ++m_active;
-            std::thread([this, client] {
-                serve(client);
-                --m_active;
-            }).detach();
-        }
-    }
-    static void serve(int fd)
-    {
-        QByteArray head;
-        char buffer[4096];
-        while (!head.contains("\r\n\r\n")) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            head.append(buffer, n);
-        }
-        static const QByteArray body(2048, 'x');
-        const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
-        ::close(fd);
-    }
-
-    int m_fd = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<int> m_active{0};
-    std::thread m_acceptThread;
+    TestHttpServer m_server;
 };
 
 QString writeShortcut(const QString& folder, int index, const QString& url)

@@ -7,6 +7,7 @@
 //  3. peak memory of a run over 10,000 and over 100,000 bookmarks, and what each bookmark adds.
 // Usage: bench_cli [bookmarks-for-1-and-2 (default 10000)] [bookmarks-for-3 (default 100000)]
 
+#include "TestHttpServer.h"
 #include "app/Settings.h"
 #include "check/CheckProgressDialog.h"
 #include "store/BookmarkFile.h"
@@ -16,147 +17,49 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <map>
-#include <netinet/in.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace lintora;
+using lintora::test::TestHttpServer;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int HostCount = 50;
 
-// Answers every request with a small page after a fixed delay, on 127.0.0.1 to 127.0.0.<hosts>,
-// each address on a free port of its own. One thread and poll(): the delay costs no thread.
+// Answers every request with a small page after a delay that can be changed between runs, on
+// 127.0.0.1 to 127.0.0.<hosts>, each address on a free port of its own.
 class DelayedServer
 {
 public:
-    DelayedServer(int hosts, int delayMs) : m_delayMs(delayMs)
+    DelayedServer(int hosts, int delayMs) : m_delayMs(delayMs), m_server(hosts)
     {
-        for (int i = 0; i < hosts; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + std::uint32_t(i));
-            socklen_t length = sizeof address;
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-                ::listen(fd, 256) != 0 ||
-                ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-                std::fprintf(stderr, "cannot listen on 127.0.0.%d\n", i + 1);
-                std::exit(1);
-            }
-            m_listeners.push_back(fd);
-            m_ports.push_back(ntohs(address.sin_port));
-        }
-        m_thread = std::thread([this] { loop(); });
-    }
-    ~DelayedServer()
-    {
-        m_stopping = true;
-        m_thread.join();
-        for (int fd : m_listeners)
-            ::close(fd);
-        for (const auto& [fd, client] : m_clients)
-            ::close(fd);
+        m_server.setRecording(false); // a hundred thousand requests
+        const TestHttpServer::Script page = TestHttpServer::status(200, QByteArray(), QByteArray(512, 'x'));
+        m_server.otherwise([this, page](TestHttpServer::Connection& c, const TestHttpServer::Request& r) {
+            if (c.pause(m_delayMs.load()))
+                page(c, r);
+        });
     }
     void setDelay(int delayMs) { m_delayMs.store(delayMs); }
     QString url(int host, int index) const
     {
-        return QStringLiteral("http://127.0.0.%1:%2/page/%3.html")
-            .arg(host + 1)
-            .arg(m_ports[host])
-            .arg(index);
+        return m_server.url(host, QStringLiteral("/page/%1.html").arg(index));
     }
 
 private:
-    struct Client
-    {
-        QByteArray head;
-        bool answerDue = false;
-        SteadyClock::time_point due;
-    };
-
-    void loop()
-    {
-        static const QByteArray answer =
-            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 512\r\n\r\n" +
-            QByteArray(512, 'x');
-        std::vector<pollfd> fds;
-        while (!m_stopping) {
-            fds.clear();
-            for (int fd : m_listeners)
-                fds.push_back({fd, POLLIN, 0});
-            int timeout = 20;
-            const auto now = SteadyClock::now();
-            for (const auto& [fd, client] : m_clients) {
-                if (!client.answerDue)
-                    fds.push_back({fd, POLLIN, 0});
-                else
-                    timeout = std::min<int>(
-                        timeout, std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                          client.due - now)
-                                                          .count())));
-            }
-            ::poll(fds.data(), fds.size(), timeout);
-            for (const pollfd& p : fds) {
-                if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                if (std::find(m_listeners.begin(), m_listeners.end(), p.fd) != m_listeners.end()) {
-                    for (;;) {
-                        const int client = ::accept4(p.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                        if (client < 0)
-                            break;
-                        m_clients[client] = Client{};
-                    }
-                    continue;
-                }
-                Client& client = m_clients[p.fd];
-                char buffer[4096];
-                const ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
-                if (n <= 0) {
-                    ::close(p.fd);
-                    m_clients.erase(p.fd);
-                    continue;
-                }
-                client.head.append(buffer, n);
-                if (client.head.contains("\r\n\r\n")) {
-                    client.answerDue = true;
-                    client.due = SteadyClock::now() + std::chrono::milliseconds(m_delayMs.load());
-                }
-            }
-            const auto later = SteadyClock::now();
-            for (auto it = m_clients.begin(); it != m_clients.end();) {
-                if (it->second.answerDue && it->second.due <= later) {
-                    ::send(it->first, answer.constData(), std::size_t(answer.size()), MSG_NOSIGNAL);
-                    ::close(it->first);
-                    it = m_clients.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-    }
-
-    std::atomic<int> m_delayMs;
-    std::vector<int> m_listeners;
-    std::vector<int> m_ports;
-    std::map<int, Client> m_clients;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
+    std::atomic<int> m_delayMs; // before the server, which reads it until it has stopped
+    TestHttpServer m_server;
 };
 
 // A favorites tree of count bookmarks in 200 folders (two levels), bookmark i on host i % 50.

@@ -4,6 +4,7 @@
 // Usage: bench_find [bookmarks] [folders] [rounds]
 // Defaults: 100000 bookmarks in 5000 folders, best of 3 rounds after one warm-up pass.
 
+#include "ModalSteps.h"
 #include "WindowBench.h"
 
 #include "app/SettingsFile.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -39,9 +39,9 @@ int main(int argc, char** argv)
     // of results and the node "検索" selected. Another node is selected first, so that the results
     // are listed twice, as they are when the user finds from a folder.
     const auto findCommand = [&](const QString& text) {
-        window.TreeView1->setCurrentItem(window.TopNode(2));
+        window.TreeView1->setCurrentItem(window.TopNode(TForm1::FavoritesNode));
         return timeOf([&] {
-            QTimer::singleShot(0, &window, [&] {
+            lintora::test::whileShown(*window.Form6, [&] {
                 window.Form6->setSearchText(text);
                 window.Form6->Button1->click();
             });

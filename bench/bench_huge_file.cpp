@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         return 1;
     TForm1& window = *shown;
     const long beforeKb = bench::peakMemoryKb();
-    const double ms = bench::timeOf([&] { window.TreeView1Change(window.TopNode(0)); });
+    const double ms = bench::timeOf([&] { window.TreeView1Change(window.TopNode(TForm1::ShowAllNode)); });
     const long afterKb = bench::peakMemoryKb();
     std::printf("favorites with a %lld GiB sparse .URL file and an ordinary one\n", qlonglong(gib));
     std::printf("  rows listed by 全て表示          %d\n", window.RowCount());

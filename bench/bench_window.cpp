@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         return 1;
     TForm1& window = *shown;
     bench::FloorPass floorPass(tree.root);
-    QTreeWidgetItem* showAll = window.TopNode(0);
+    QTreeWidgetItem* showAll = window.TopNode(TForm1::ShowAllNode);
     const auto fill = [&] { window.TreeView1Change(showAll); };
 
     // Warm-up: page cache and dentry cache hot, code paths touched once.
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
             return 1;
         TForm1& mixedWindow = *mixedShown;
         bench::FloorPass mixedFloorPass(mixed.tree().root);
-        QTreeWidgetItem* mixedShowAll = mixedWindow.TopNode(0);
+        QTreeWidgetItem* mixedShowAll = mixedWindow.TopNode(TForm1::ShowAllNode);
         const auto mixedFill = [&] { mixedWindow.TreeView1Change(mixedShowAll); };
         mixedFloorPass();
         mixedFill();
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
             return 1;
         }
         // The first window's tree has been rebuilt since: its top node is taken anew.
-        const auto utf8FillNow = [&] { window.TreeView1Change(window.TopNode(0)); };
+        const auto utf8FillNow = [&] { window.TreeView1Change(window.TopNode(TForm1::ShowAllNode)); };
         double utf8Floor = 1e300, utf8Fill = 1e300, mixedFloor = 1e300, mixedFillMs = 1e300;
         for (int i = 0; i < rounds; ++i) {
             utf8Floor = std::min(utf8Floor, timeOf(std::ref(floorPass)));

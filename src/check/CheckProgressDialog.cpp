@@ -30,13 +30,19 @@ TForm5::TForm5(QWidget* mainWindow, const AppSettings& settings)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(int(m_pacing.tick.count()));
     connect(Timer1, &QTimer::timeout, this, &TForm5::Timer1Timer);
 
     CreateWorker = [this](const QString& path) { return std::make_unique<TCheckURL>(path, m_settings); };
 }
 
 TForm5::~TForm5() = default;
+
+void TForm5::setPacingForTesting(const CheckPacing& pacing)
+{
+    m_pacing = pacing;
+    Timer1->setInterval(int(pacing.tick.count()));
+}
 
 void TForm5::Run(const QStringList& paths)
 {
@@ -86,6 +92,7 @@ void TForm5::Timer1Timer()
             slot.reset();
         }
         if (slot) {
+            slot->setPacing(m_pacing);
             slot->OnWriteError = [this](const QString& message) { m_writeFailures.append(message); };
         } else {
             // No thread or no HTTP client for this one: it is done, and nothing is written.

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/Settings.h"
-
 #include "app/FixedDialog.h"
+#include "app/Settings.h"
+#include "check/UrlCheckWorker.h"
+
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -13,8 +14,6 @@ class QPushButton;
 class QTimer;
 
 namespace lintora {
-
-class TCheckURL;
 
 // The link-check progress dialog "Lintora - 接続確認中...": runs the checks of the given shortcut
 // files, at most five at a time, and closes itself when all are done or aborted.
@@ -44,6 +43,10 @@ public:
     // made). A worker that cannot be made counts as done, with nothing written.
     std::function<std::unique_ptr<TCheckURL>(const QString& path)> CreateWorker;
 
+    // A faster tick and a shorter pause of each ended worker, for tests that are not about the pace;
+    // the designed pace is the default.
+    void setPacingForTesting(const CheckPacing& pacing);
+
 signals:
     // A tick has done its work (the dialog may have closed).
     void ticked();
@@ -64,6 +67,7 @@ private:
     void FormCloseQuery(bool& CanClose);
 
     const AppSettings& m_settings;
+    CheckPacing m_pacing;
     QStringList m_writeFailures; // messages of the files that refused their results in this run
 };
 

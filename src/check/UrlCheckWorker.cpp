@@ -64,7 +64,7 @@ TCheckURL::~TCheckURL()
         writeResults();
     for (int round = 0; round < 10; ++round) {
         QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(PauseRound);
     }
     if (Thread.joinable())
         Thread.join();

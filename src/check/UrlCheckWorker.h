@@ -15,6 +15,15 @@
 
 namespace lintora {
 
+// The pace of the window's check run: the progress dialog ticks a second after its previous tick
+// ended, and each ended worker holds the run for ten rounds of handling events and sleeping. Only
+// tests that are not about the pace run it faster.
+struct CheckPacing
+{
+    std::chrono::milliseconds tick{1000};
+    std::chrono::milliseconds pauseRound{100};
+};
+
 // Checks one bookmark: fetches its URL on a thread of its own and, when the check run destroys it,
 // stores the check date, the status and (for a readable page) the response time in the shortcut
 // file. Created, cancelled and destroyed on the user-interface thread; the run destroys it only
@@ -35,6 +44,9 @@ public:
 
     // Nothing will be written for this check, whatever its outcome; a request still running ends soon.
     void Cancel();
+
+    // The pause of the destructor: ten rounds of pacing.pauseRound.
+    void setPacing(const CheckPacing& pacing) { PauseRound = pacing.pauseRound; }
 
     // False once the check has ended; everything below may be read from then on.
     bool isRunning() const { return Running.load(std::memory_order_acquire); }
@@ -66,6 +78,7 @@ private:
     // user-interface thread reads them only after seeing it false (acquire).
     std::atomic<bool> Running{true};
 
+    std::chrono::milliseconds PauseRound = CheckPacing().pauseRound;
     CheckOutcome Outcome; // written by the worker's thread before Running clears
     std::thread Thread;   // last: started when everything else is in place
 };

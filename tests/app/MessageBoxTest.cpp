@@ -1,5 +1,6 @@
 // The real message boxes: Japanese standard buttons, and the window each box is centred over.
 
+#include "ModalSteps.h"
 #include "app/QtMessageService.h"
 #include "app/QtTranslation.h"
 
@@ -11,13 +12,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace lintora;
+using namespace lintora::test;
 
 namespace {
 
@@ -41,23 +42,15 @@ struct SeenBox
 // Queues a look at the next message box (call before the code that shows it).
 void whenTheBoxOpens(SeenBox& seen, QMessageBox::StandardButton answer)
 {
-    QTimer::singleShot(0, qApp, [&seen, answer] {
-        QMessageBox* box = nullptr;
-        if (!QTest::qWaitFor([&] {
-                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return box && box->isVisible();
-            })) {
-            ADD_FAILURE() << "no message box opened";
-            return;
-        }
+    whenModalOpens<QMessageBox>([&seen, answer](QMessageBox& box) {
         seen.shown = true;
-        seen.owner = box->parentWidget();
-        seen.centre = box->frameGeometry().center();
-        for (QAbstractButton* button : box->buttons())
-            seen.captions.insert(box->standardButton(button), readCaption(button));
-        if (box->defaultButton())
-            seen.defaultButton = box->standardButton(box->defaultButton());
-        box->button(answer)->click();
+        seen.owner = box.parentWidget();
+        seen.centre = box.frameGeometry().center();
+        for (QAbstractButton* button : box.buttons())
+            seen.captions.insert(box.standardButton(button), readCaption(button));
+        if (box.defaultButton())
+            seen.defaultButton = box.standardButton(box.defaultButton());
+        box.button(answer)->click();
     });
 }
 
@@ -105,8 +98,7 @@ TEST_F(MessageBoxTest, ABoxFromADialogIsCentredOverTheDialog)
     QDialog dialog(&mainWindow);
     dialog.setFixedSize(300, 160);
     SeenBox seen;
-    QTimer::singleShot(0, &dialog, [&] {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }));
+    whileShown(dialog, [&] {
         dialog.move(380, 330); // far from the main window's centre
         whenTheBoxOpens(seen, QMessageBox::Ok);
         boxes.showError(QStringLiteral("/tmp/a.URL に書き込めません."));

@@ -1,8 +1,11 @@
 // The check run through the real progress dialog, real workers, real shortcut files and a loopback
-// server. The dialog's ticks run in real time (one second each).
+// server. The tests about the pace run at the designed one (a tick a second, a second held by each
+// ended worker); the others at a quicker pace, with the same order of events.
 
 #include "check/CheckProgressDialog.h"
 #include "FixedClock.h"
+#include "ModalSteps.h"
+#include "QuickPacing.h"
 #include "RecordingMessageService.h"
 #include "TempFavorites.h"
 #include "TestHttpServer.h"
@@ -14,10 +17,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace lintora::test {
 namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
 
 class CheckRun : public ::testing::Test
 {
@@ -28,6 +36,7 @@ protected:
         QStringList workerPaths; // path of each slot's worker, "" for an empty slot
         QStringList pending;
         int progress = 0;
+        SteadyClock::time_point at; // when the tick ended
     };
 
     void SetUp() override
@@ -37,17 +46,22 @@ protected:
         pixmap.fill(Qt::red);
         mainWindow.setWindowIcon(QIcon(pixmap));
         form = std::make_unique<TForm5>(&mainWindow, settings);
+        form->setPacingForTesting(QuickPacing);
         form->CreateWorker = [this](const QString& path) {
+            gateOpen.store(false); // until the tick that starts this check has ended
             return std::make_unique<TCheckURL>(path, settings, 5000);
         };
         QObject::connect(form.get(), &TForm5::ticked, [this] { ticks << snapshot(); });
 
         server.on("/ok", TestHttpServer::afterPause(5, TestHttpServer::status(200)));
-        // Answers after a moment, so that no check can end within the tick that started it.
-        server.on("/slow", [](TestHttpServer::Connection& c, const TestHttpServer::Request&) {
-            c.pause(300);
+        // Answers only once the tick that started the check has ended, so that no check can end within
+        // it, and then at once, so that every check has ended by the next tick.
+        server.on("/gated", [this](TestHttpServer::Connection& c, const TestHttpServer::Request&) {
+            while (!gateOpen.load() && c.pause(5)) {
+            }
             c.send("HTTP/1.0 200 OK\r\n\r\n<html></html>");
         });
+        QObject::connect(form.get(), &TForm5::ticked, [this] { gateOpen.store(true); });
     }
 
     void TearDown() override { MessageService::setInstance(nullptr); }
@@ -59,24 +73,22 @@ protected:
             state.workerPaths << (worker ? worker->path() : QString());
         state.pending = form->PendingFiles;
         state.progress = form->ProgressBar1->value();
+        state.at = SteadyClock::now();
         return state;
     }
 
     // Runs the check over paths; during the run, duringRun is called once the dialog is shown.
     void run(const QStringList& paths, std::function<void()> duringRun = {})
     {
-        if (duringRun)
-            QTimer::singleShot(0, form.get(), duringRun);
-        // A run that never ends would hang the test suite: end it by force, as a failure.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [this] {
-            ADD_FAILURE() << "the run did not end";
+        // A run that never ends would hang the test suite: it is ended by force, as a failure.
+        ModalLimits limits;
+        limits.leftOpenMs = 60000;
+        limits.endByForce = [this](QDialog&) {
             form->PendingFiles.clear();
             form->CloseAllowed = true;
             form->close();
-        });
-        guard.start(60000);
+        };
+        whileShown(*form, std::move(duringRun), std::move(limits));
         form->Run(paths);
     }
 
@@ -92,6 +104,7 @@ protected:
 
     RecordingMessageService recorded;
     TempFavorites favorites;
+    std::atomic<bool> gateOpen{false}; // before the server, whose scripts read it until it stops
     TestHttpServer server;
     AppSettings settings;
     QWidget mainWindow;
@@ -107,7 +120,7 @@ TEST_F(CheckRun, DialogLayout)
     EXPECT_EQ(form->ProgressBar1->geometry(), QRect(8, 8, 217, 17));
     EXPECT_EQ(form->Button1->geometry(), QRect(64, 32, 97, 25));
     EXPECT_EQ(form->Button1->text(), QStringLiteral("中止"));
-    EXPECT_EQ(form->Timer1->interval(), 1000);
+    EXPECT_EQ(TForm5(&mainWindow, settings).Timer1->interval(), 1000) << "the designed pace";
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
@@ -115,11 +128,13 @@ TEST_F(CheckRun, DialogLayout)
     EXPECT_EQ(form->font().family(), QStringLiteral("IPAPGothic"));
 }
 
-TEST_F(CheckRun, OneBookmarkIsCheckedAfterTheFirstTickAndItsResultStored)
+TEST_F(CheckRun, OneBookmarkIsCheckedAfterTheFirstTickAndItsResultStoredAtTheDesignedPace)
 {
+    form->setPacingForTesting(CheckPacing());
     FixedClock clock;
     const QStringList paths = addShortcuts(1, "/ok");
     bool checkedAtShow = false;
+    const auto start = SteadyClock::now();
     run(paths, [&] {
         checkedAtShow = true;
         EXPECT_EQ(form->ProgressBar1->maximum(), 1);
@@ -139,11 +154,18 @@ TEST_F(CheckRun, OneBookmarkIsCheckedAfterTheFirstTickAndItsResultStored)
     EXPECT_EQ(record.GetCheckDateText(), QString::fromLatin1(FixedClock::Text));
     EXPECT_GT(record.GetResponse(), 0.0);
     EXPECT_TRUE(recorded.entries.isEmpty());
+
+    // The first tick a second after the showing starts the check; the next, a second after the
+    // first ended, deletes the ended worker, which holds it for another second, and closes.
+    ASSERT_EQ(ticks.size(), 2);
+    EXPECT_EQ(ticks[0].workerPaths[0], paths[0]);
+    EXPECT_GE(ticks[0].at - start, 950ms);
+    EXPECT_GE(ticks[1].at - ticks[0].at, 1900ms);
 }
 
 TEST_F(CheckRun, SevenBookmarksStartFiveAtATimeInListOrder)
 {
-    const QStringList paths = addShortcuts(7, "/slow");
+    const QStringList paths = addShortcuts(7, "/gated");
     run(paths);
 
     ASSERT_GE(ticks.size(), 3);
@@ -186,7 +208,7 @@ TEST_F(CheckRun, EscBeforeTheFirstTickChecksNothing)
 
 TEST_F(CheckRun, AbortAfterChecksEndedButBeforeTheyWereReapedWritesNothing)
 {
-    const QStringList paths = addShortcuts(6, "/slow");
+    const QStringList paths = addShortcuts(6, "/gated");
     QList<QByteArray> before;
     for (const QString& path : paths)
         before << TempFavorites::readBytes(path);
@@ -218,7 +240,7 @@ TEST_F(CheckRun, AbortAfterChecksEndedButBeforeTheyWereReapedWritesNothing)
 
 TEST_F(CheckRun, CloseBoxIsRefusedDuringTheRun)
 {
-    const QStringList paths = addShortcuts(1, "/slow");
+    const QStringList paths = addShortcuts(1, "/gated");
     int refusals = 0;
     const auto tryToClose = [&] {
         if (!form->close() && form->isVisible())

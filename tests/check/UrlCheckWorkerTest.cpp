@@ -2,12 +2,14 @@
 
 #include "check/UrlCheckWorker.h"
 #include "FixedClock.h"
+#include "QuickPacing.h"
 #include "TempFavorites.h"
 #include "TestHttpServer.h"
 #include "TestProcesses.h"
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,6 +34,14 @@ TEST(ResponseTime, RoundsToMillisecondsAndDropsWholeDays)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(responseTimeSeconds(c.elapsedSeconds / 86400.0), c.expected) << c.elapsedSeconds;
     EXPECT_DOUBLE_EQ(responseTimeSeconds(std::chrono::steady_clock::duration(1500ms)), 1.5);
+}
+
+// A worker whose deletion holds the thread only briefly: these tests are not about the run's pace.
+std::unique_ptr<TCheckURL> makeWorker(const QString& path, const AppSettings& settings, int timeoutMs)
+{
+    auto worker = std::make_unique<TCheckURL>(path, settings, timeoutMs);
+    worker->setPacing(QuickPacing);
+    return worker;
 }
 
 bool waitUntilEnded(const TCheckURL& worker, int timeoutMs = 20000)
@@ -92,7 +102,7 @@ TEST_F(UrlCheckWorker, StoresTheOutcomeOfEachKindOfCheck)
     QStringList paths;
     for (const Case& c : cases) {
         paths << favorites.addFile(QString::fromLatin1(c.title) + ".URL", shortcutBytes(c.url, earlier));
-        workers.push_back(std::make_unique<TCheckURL>(paths.last(), settings, 1000));
+        workers.push_back(makeWorker(paths.last(), settings, 1000));
     }
     for (std::size_t i = 0; i < workers.size(); ++i) {
         SCOPED_TRACE(cases[i].title);
@@ -125,8 +135,8 @@ TEST_F(UrlCheckWorker, ShortcutsNamedInAnyBytesGetTheirOwnResults)
     const QByteArray names[] = {test932 + "/" + test932 + ".URL", "bad\xFF\xFE.URL"};
     std::vector<std::unique_ptr<TCheckURL>> workers;
     for (const QByteArray& name : names)
-        workers.push_back(std::make_unique<TCheckURL>(
-            favorites.addRawFile(name, shortcutBytes(server.url("/ok"))), settings, 1000));
+        workers.push_back(
+            makeWorker(favorites.addRawFile(name, shortcutBytes(server.url("/ok"))), settings, 1000));
     const QList<QByteArray> before = TempFavorites::rawNames(favorites.rootBytes());
     for (std::size_t i = 0; i < workers.size(); ++i) {
         ASSERT_TRUE(waitUntilEnded(*workers[i]));
@@ -141,7 +151,7 @@ TEST_F(UrlCheckWorker, EmptyUrlIsUnprocessableWithoutTraffic)
 {
     FixedClock clock;
     const QString path = favorites.addFile("empty.URL", "[InternetShortcut]\r\nURL=\r\n");
-    auto worker = std::make_unique<TCheckURL>(path, settings, 1000);
+    auto worker = makeWorker(path, settings, 1000);
     ASSERT_TRUE(waitUntilEnded(*worker));
     EXPECT_EQ(worker->startTime(), NullDateTime);
     worker.reset();
@@ -149,6 +159,25 @@ TEST_F(UrlCheckWorker, EmptyUrlIsUnprocessableWithoutTraffic)
         TempFavorites::readBytes(path),
         QByteArray("[InternetShortcut]\r\nURL=\r\n[Lintora]\r\nDATE=2026/12/11 9:05:03\r\nSTATUS=-4\r\n"));
     EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(UrlCheckWorker, DeletionHoldsTheThreadForASecondWhileHandlingItsEvents)
+{
+    // At the designed pace, even a check without traffic costs its run about a second, during which
+    // the window stays responsive (an abort can still be clicked).
+    const QString path = favorites.addFile("empty.URL", "[InternetShortcut]\r\nURL=\r\n");
+    auto worker = std::make_unique<TCheckURL>(path, settings, 1000);
+    ASSERT_TRUE(waitUntilEnded(*worker));
+    int handled = 0;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [&handled] { ++handled; });
+    events.start(50);
+    const auto start = std::chrono::steady_clock::now();
+    worker.reset();
+    const auto held = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(held, 950ms);
+    EXPECT_GE(handled, 3) << "events are handled throughout the pause";
+    EXPECT_TRUE(TempFavorites::readBytes(path).contains("STATUS=-4"));
 }
 
 TEST_F(UrlCheckWorker, ResponseTimeCoversEveryRedirectAndTheWholeBody)
@@ -163,7 +192,7 @@ TEST_F(UrlCheckWorker, ResponseTimeCoversEveryRedirectAndTheWholeBody)
         c.send("</html>");
     });
     const QString path = favorites.addShortcut("", "slow", server.url("/slow-moved"));
-    auto worker = std::make_unique<TCheckURL>(path, settings, 5000);
+    auto worker = makeWorker(path, settings, 5000);
     ASSERT_TRUE(waitUntilEnded(*worker));
     EXPECT_EQ(worker->status(), 1);
     worker.reset();
@@ -196,7 +225,7 @@ TEST_F(UrlCheckWorker, ProxySettingsDecideTheRoute)
         settings.ProxyPort = proxy.port();
         const QString url = server.url("/ok?route=" + QString::fromLatin1(c.name));
         const QString path = favorites.addShortcut("", c.name, url);
-        auto worker = std::make_unique<TCheckURL>(path, settings, 5000);
+        auto worker = makeWorker(path, settings, 5000);
         ASSERT_TRUE(waitUntilEnded(*worker));
         EXPECT_EQ(worker->status(), 1);
         worker.reset();
@@ -213,8 +242,8 @@ TEST_F(UrlCheckWorker, CancelledWorkerWritesNothing)
     const QString running = favorites.addFile("running.URL", original);
     const QString ended = favorites.addFile("ended.URL", shortcutBytes(server.url("/ok")));
 
-    auto cancelledWhileRunning = std::make_unique<TCheckURL>(running, settings, 30000);
-    auto cancelledAfterEnd = std::make_unique<TCheckURL>(ended, settings, 5000);
+    auto cancelledWhileRunning = makeWorker(running, settings, 30000);
+    auto cancelledAfterEnd = makeWorker(ended, settings, 5000);
     ASSERT_TRUE(waitUntilEnded(*cancelledAfterEnd));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 2; }, 5000));
 
@@ -232,7 +261,7 @@ TEST_F(UrlCheckWorker, WorkerDestroyedBeforeItsCheckEndedWritesNothing)
 {
     const QByteArray original = shortcutBytes(server.url("/silent"));
     const QString path = favorites.addFile("early.URL", original);
-    auto worker = std::make_unique<TCheckURL>(path, settings, 30000);
+    auto worker = makeWorker(path, settings, 30000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 1; }, 5000));
     worker.reset();
     EXPECT_EQ(TempFavorites::readBytes(path), original);
@@ -247,7 +276,7 @@ TEST_F(UrlCheckWorker, ShortcutDeletedDuringTheCheckIsNotCreatedAgain)
         c.send("HTTP/1.0 200 OK\r\n\r\n<html></html>");
     });
     const QString path = favorites.addShortcut("", "doomed", server.url("/wait"));
-    auto worker = std::make_unique<TCheckURL>(path, settings, 5000);
+    auto worker = makeWorker(path, settings, 5000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 1; }, 5000));
     ASSERT_TRUE(QFile::remove(path));
     deleted.store(true);
@@ -263,7 +292,7 @@ TEST_F(UrlCheckWorker, RefusedWriteIsReportedAndTheWorkerStillGoesAway)
     const QString path = favorites.addFile("locked.URL", original);
     TempFavorites::makeReadOnly(path);
     QStringList reported;
-    auto worker = std::make_unique<TCheckURL>(path, settings, 5000);
+    auto worker = makeWorker(path, settings, 5000);
     worker->OnWriteError = [&reported](const QString& message) { reported << message; };
     ASSERT_TRUE(waitUntilEnded(*worker));
     worker.reset();

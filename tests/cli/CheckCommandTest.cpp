@@ -1,10 +1,10 @@
 // "lintoradesk-cli check" in this process, against real servers on the loopback interface and real
 // shortcut files.
 
-#include "../dialogs/QtPrinters.h"
 #include "CliRunner.h"
-#include "ConcurrencyProbe.h"
 #include "FixedClock.h"
+#include "QtPrinters.h"
+#include "QuickPacing.h"
 #include "TempFavorites.h"
 #include "TestHttpServer.h"
 #include "TestProcesses.h"
@@ -92,6 +92,7 @@ TEST_F(CheckCommand, StoresWhatTheWindowsCheckStoresAndReportsWhy)
         windowChecks.push_back(std::make_unique<TCheckURL>(
             favorites.addFile(QStringLiteral("window/") + title + ".URL", shortcutBytes(c.url, earlier)),
             settings, 1000));
+        windowChecks.back()->setPacing(QuickPacing);
     }
     const QString report = favorites.scratch() + QStringLiteral("/report.json");
     const CliResult run =
@@ -136,22 +137,25 @@ TEST_F(CheckCommand, StoresWhatTheWindowsCheckStoresAndReportsWhy)
 
 TEST_F(CheckCommand, NeverHoldsMoreThanPerHostChecksToOneHost)
 {
-    ConcurrencyProbe probe(2, 150);
-    ASSERT_TRUE(probe.started());
+    // Two hosts, each holding every request a while before it answers.
+    TestHttpServer hosts(2);
+    hosts.otherwise(TestHttpServer::afterPause(150, TestHttpServer::status(200)));
     for (int i = 0; i < 8; ++i) {
-        favorites.addShortcut(QString(), QStringLiteral("first%1").arg(i), probe.url(0, QString::number(i)));
-        favorites.addShortcut(QString(), QStringLiteral("second%1").arg(i), probe.url(1, QString::number(i)));
+        favorites.addShortcut(QString(), QStringLiteral("first%1").arg(i),
+                              hosts.url(0, QStringLiteral("/%1").arg(i)));
+        favorites.addShortcut(QString(), QStringLiteral("second%1").arg(i),
+                              hosts.url(1, QStringLiteral("/%1").arg(i)));
     }
     const CliResult run = runCli({QStringLiteral("check"), favorites.root(), QStringLiteral("--jobs"),
                                   QStringLiteral("3"), QStringLiteral("--per-host"), QStringLiteral("2"),
                                   QStringLiteral("--no-proxy"), QStringLiteral("--quiet")});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
-    EXPECT_EQ(probe.requests(), 16);
-    EXPECT_LE(probe.mostAtOnce(0), 2);
-    EXPECT_LE(probe.mostAtOnce(1), 2);
-    EXPECT_LE(probe.mostAtOnceInAll(), 3);
+    EXPECT_EQ(hosts.requestCount(), 16);
+    EXPECT_LE(hosts.mostAtOnce(0), 2);
+    EXPECT_LE(hosts.mostAtOnce(1), 2);
+    EXPECT_LE(hosts.mostAtOnceInAll(), 3);
     // The limits are limits, not the whole story: checks did run side by side.
-    EXPECT_GE(probe.mostAtOnceInAll(), 2);
+    EXPECT_GE(hosts.mostAtOnceInAll(), 2);
 }
 
 TEST_F(CheckCommand, DryRunReportsButLeavesEveryFileAsItWas)

@@ -1,7 +1,7 @@
 // The real lintoradesk-cli program, and its list command.
 
-#include "../dialogs/QtPrinters.h"
 #include "CliRunner.h"
+#include "QtPrinters.h"
 #include "TempFavorites.h"
 #include "TestHttpServer.h"
 

@@ -1,4 +1,4 @@
-#include "ModalSteps.h"
+#include "QtPrinters.h"
 
 #include "dialogs/AboutBox.h"
 #include "dialogs/SettingsDialog.h"
@@ -8,6 +8,8 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace lintora::test {

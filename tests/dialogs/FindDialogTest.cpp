@@ -1,4 +1,5 @@
 #include "ModalSteps.h"
+#include "QtPrinters.h"
 
 #include "mainwindow/FindDialog.h"
 

@@ -1,5 +1,6 @@
 // The ファイル menu's import and export of bookmark HTML files.
 
+#include "ModalSteps.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -38,24 +39,14 @@ protected:
     // Answers the next file dialog of the window with file, or cancels it when file is empty.
     void answerFileDialog(const QString& file)
     {
-        QTimer::singleShot(0, window.get(), [this, file] {
-            QFileDialog* dialog = nullptr;
-            const bool shown = QTest::qWaitFor(
-                [&] {
-                    dialog = window->findChild<QFileDialog*>();
-                    return dialog && dialog->isVisible();
-                },
-                5000);
-            if (!shown) {
-                ADD_FAILURE() << "no file dialog";
-                return;
-            }
+        whenModalOpens<QFileDialog>([this, file](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.parentWidget(), window.get());
             if (file.isEmpty()) {
-                dialog->reject();
+                dialog.reject();
                 return;
             }
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the name
+            dialog.selectFile(file);
+            static_cast<QDialog&>(dialog).accept(); // QFileDialog's own accept checks the name
         });
     }
 

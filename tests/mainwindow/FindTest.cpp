@@ -1,6 +1,7 @@
 // Find: the bookmarks whose title, URL or comment holds the text, in the order of the folder scan,
 // shown under "検索".
 
+#include "ModalSteps.h"
 #include "WindowFixture.h"
 #include "mainwindow/BookmarkSearch.h"
 #include "mainwindow/FindDialog.h"
@@ -46,9 +47,8 @@ protected:
     {
         QString shown;
         bool done = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            TForm6& dialog = *window->Form6;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }));
+        TForm6& dialog = *window->Form6;
+        whileShown(dialog, [&] {
             shown = dialog.searchText();
             if (text)
                 dialog.setSearchText(*text);
@@ -155,9 +155,8 @@ TEST_F(FindTest, TheTextStaysForTheNextFindAndTheResultsForTheFindNode)
 TEST_F(FindTest, F3OpensTheFindDialog)
 {
     bool shown = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->Form6->isVisible(); }));
-        shown = window->Form6->isVisible();
+    whileShown(*window->Form6, [&] {
+        shown = true;
         window->Form6->Button2->click();
     });
     QTest::keyClick(window.get(), Qt::Key_F3);

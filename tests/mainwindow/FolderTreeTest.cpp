@@ -262,7 +262,7 @@ TEST_F(FolderTreeTest, ALinkCheckRunsOnTheSelectedRowsThenListsTheFoldersAnew)
         checked << path;
         return std::unique_ptr<TCheckURL>();
     };
-    window->Form5->Timer1->setInterval(10);
+    window->Form5->setPacingForTesting({std::chrono::milliseconds(10), std::chrono::milliseconds(1)});
 
     selectNode(child(favorites(), QStringLiteral("A")));
     window->C1->trigger(); // nothing selected: no run, no new listing

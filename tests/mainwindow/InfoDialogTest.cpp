@@ -1,6 +1,7 @@
 // The information dialog: what OK writes into the shortcut file, what Cancel leaves, refused writes.
 
 #include "mainwindow/InfoDialog.h"
+#include "ModalSteps.h"
 #include "WindowFixture.h"
 
 #include <QGroupBox>
@@ -32,9 +33,8 @@ protected:
     {
         std::pair<QString, QString> shown;
         bool ran = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            TForm2& dialog = *window->Form2;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }));
+        TForm2& dialog = *window->Form2;
+        whileShown(dialog, [&] {
             shown = {dialog.Edit1->text(), dialog.Edit2->text()};
             steps(dialog);
             ran = true;
@@ -177,15 +177,10 @@ TEST_F(InfoDialogTest, ABookmarkGoneFromDiskWritesNothing)
 
 TEST_F(InfoDialogTest, NothingSelectedNothingHappens)
 {
-    bool shown = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        shown = window->Form2->isVisible();
-        window->Form2->reject();
-    });
+    ShownGuard dialog(*window->Form2);
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
-    QTest::qWait(0);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(shown);
+    EXPECT_EQ(dialog.shown, 0);
 }
 
 } // namespace

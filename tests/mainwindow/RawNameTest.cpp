@@ -1,6 +1,7 @@
 // Favorites whose names are not UTF-8 (Shift-JIS bytes from a Japanese Windows, or no text at all):
 // what the tree and the list show, and that every command reaches exactly the bytes on disk.
 
+#include "ModalSteps.h"
 #include "WindowFixture.h"
 #include "check/CheckProgressDialog.h"
 #include "check/UrlCheckWorker.h"
@@ -127,9 +128,8 @@ TEST_F(RawNameTest, SortingByTitleAndFindTakeTheDecodedTitle)
                            QString::fromUtf8("テスト"), QString::fromUtf8("ト")}));
 
     bool done = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        TForm6& dialog = *window->Form6;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }));
+    TForm6& dialog = *window->Form6;
+    whileShown(dialog, [&] {
         dialog.setSearchText(QString::fromUtf8("テス"));
         dialog.Button1->click();
         done = true;
@@ -145,9 +145,8 @@ TEST_F(RawNameTest, TheInformationDialogAndTheBrowserReachTheFileOnDisk)
     selectNode(favorites());
     selectRow(rowOf(sjis));
     bool ran = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        TForm2& dialog = *window->Form2;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }));
+    TForm2& dialog = *window->Form2;
+    whileShown(dialog, [&] {
         EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("http://sjis.example/"));
         dialog.Edit1->setText(QStringLiteral("http://new.example/ "));
         dialog.Edit2->setText(QStringLiteral("memo"));
@@ -258,7 +257,7 @@ TEST_F(RawNameTest, ALinkCheckIsGivenTheRealPaths)
         checked << path;
         return std::unique_ptr<TCheckURL>();
     };
-    window->Form5->Timer1->setInterval(10);
+    window->Form5->setPacingForTesting({std::chrono::milliseconds(10), std::chrono::milliseconds(1)});
     selectNode(window->TopNode(TForm1::ShowAllNode));
     selectRow(rowOf(bad));
     selectRow(rowOf(inner));

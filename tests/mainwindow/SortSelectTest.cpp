@@ -1,5 +1,6 @@
 // Sorting by a column header click, select all, invert, and the double-click.
 
+#include "ModalSteps.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -153,30 +154,6 @@ TEST_F(SortSelectTest, SelectAllAndInvertCountInTheStatusBar)
     EXPECT_EQ(window->StatusText(), QStringLiteral("0 / 0"));
 }
 
-// Runs steps inside a dialog's modal loop each time it is shown, and counts the showings.
-class WhileShown : public QObject
-{
-public:
-    WhileShown(QDialog* dialog, std::function<void(QDialog&)> steps)
-        : m_dialog(dialog), m_steps(std::move(steps))
-    {
-        dialog->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_dialog && event->type() == QEvent::Show) {
-            ++shown;
-            QTimer::singleShot(0, m_dialog, [this] { m_steps(*m_dialog); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    int shown = 0;
-
-private:
-    QDialog* m_dialog;
-    std::function<void(QDialog&)> m_steps;
-};
-
 // A double-click as the window system delivers it: press, release, press (which Qt makes a
 // double-click from the time stamps), the button held for a while, release. Between the presses
 // no event loop runs, as between two quick clicks of a hand.
@@ -210,7 +187,7 @@ TEST_F(SortSelectTest, DoubleClickOpensTheDialogOnlyForActionOne)
               shortcut(QStringLiteral("two"), QStringLiteral("http://two.example/"))});
 
         QString urlShown;
-        WhileShown infoDialog(window->Form2, [&](QDialog& dialog) {
+        EveryShowing infoDialog(*window->Form2, [&](QDialog& dialog) {
             urlShown = window->Form2->Edit1->text();
             dialog.reject();
         });
@@ -251,7 +228,7 @@ TEST_F(SortSelectTest, ADoubleClickOnTheSelectedRowRunsItsActionAndStartsNoRenam
                                                            QItemSelectionModel::Rows);
 
         bool editorInDialog = false;
-        WhileShown infoDialog(window->Form2, [&](QDialog& dialog) {
+        EveryShowing infoDialog(*window->Form2, [&](QDialog& dialog) {
             QTest::qWait(interval + 200); // the user reads the dialog
             editorInDialog = view->indexWidget(title) != nullptr;
             dialog.reject();

@@ -45,8 +45,19 @@ QByteArray TestHttpServer::Request::header(const QByteArray& name) const
     return QByteArray();
 }
 
+void TestHttpServer::Connection::answering()
+{
+    if (!m_answering)
+        return;
+    const std::function<void()> once = std::move(m_answering);
+    m_answering = nullptr;
+    once();
+}
+
 void TestHttpServer::Connection::send(const QByteArray& bytes)
 {
+    // Counted out before the answer goes, so that a client's next request never overlaps it.
+    answering();
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
@@ -86,21 +97,30 @@ void TestHttpServer::Connection::reset()
     ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
 }
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(int hosts)
+    : m_waiting(std::size_t(std::max(hosts, 1)), 0), m_most(std::size_t(std::max(hosts, 1)), 0)
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 64) != 0)
-        throw std::runtime_error("test server cannot listen");
-    socklen_t length = sizeof address;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + std::uint32_t(i));
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 256) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            for (int open : m_listenFds)
+                ::close(open);
+            throw std::runtime_error("test server cannot listen on 127.0.0." + std::to_string(i + 1));
+        }
+        m_listenFds.push_back(fd);
+        m_ports.push_back(ntohs(address.sin_port));
+    }
+    m_otherwise = status(404, QByteArray(), "<html><body>not found</body></html>");
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
@@ -108,25 +128,33 @@ TestHttpServer::~TestHttpServer()
 {
     m_stopping.store(true);
     m_acceptThread.join();
-    ::close(m_listenFd);
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard lock(m_mutex);
-        threads.swap(m_clientThreads);
-    }
-    for (auto& t : threads)
-        t.join();
+    for (int fd : m_listenFds)
+        ::close(fd);
+    std::unique_lock lock(m_mutex);
+    m_allServed.wait(lock, [this] { return m_serving == 0; });
 }
 
-QString TestHttpServer::url(const QString& path) const
+QString TestHttpServer::url(int host, const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("http://127.0.0.%1:%2%3").arg(host + 1).arg(port(host)).arg(path);
 }
 
 void TestHttpServer::on(const QByteArray& path, Script script)
 {
     std::lock_guard lock(m_mutex);
     m_scripts.insert(path, std::move(script));
+}
+
+void TestHttpServer::otherwise(Script script)
+{
+    std::lock_guard lock(m_mutex);
+    m_otherwise = std::move(script);
+}
+
+void TestHttpServer::setRecording(bool record)
+{
+    std::lock_guard lock(m_mutex);
+    m_recording = record;
 }
 
 TestHttpServer::Script TestHttpServer::reply(const QByteArray& bytes)
@@ -165,21 +193,63 @@ QList<QByteArray> TestHttpServer::requestedPaths() const
     return paths;
 }
 
+int TestHttpServer::mostAtOnce(int host) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_most[std::size_t(host)];
+}
+
+int TestHttpServer::mostAtOnceInAll() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mostInAll;
+}
+
 void TestHttpServer::acceptLoop()
 {
+    std::vector<pollfd> fds;
+    for (int fd : m_listenFds)
+        fds.push_back({fd, POLLIN, 0});
     while (!m_stopping.load()) {
-        if (!(pollSliced(m_listenFd, POLLIN, 100, m_stopping) & POLLIN))
+        if (::poll(fds.data(), fds.size(), 50) <= 0)
             continue;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        ++m_connections;
-        std::lock_guard lock(m_mutex);
-        m_clientThreads.emplace_back([this, fd] { serve(fd); });
+        for (std::size_t host = 0; host < fds.size(); ++host) {
+            if (!(fds[host].revents & POLLIN))
+                continue;
+            const int fd = ::accept4(fds[host].fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ++m_connections;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_serving;
+            }
+            try {
+                // Detached, so that a benchmark's many connections leave no threads to join; the
+                // destructor waits until every one has ended instead.
+                std::thread([this, fd, host] {
+                    serve(fd, int(host));
+                    std::lock_guard lock(m_mutex);
+                    --m_serving;
+                    m_allServed.notify_all();
+                }).detach();
+            } catch (const std::system_error&) {
+                ::close(fd);
+                std::lock_guard lock(m_mutex);
+                --m_serving;
+            }
+        }
     }
 }
 
-void TestHttpServer::serve(int fd)
+void TestHttpServer::answered(int host)
+{
+    std::lock_guard lock(m_mutex);
+    --m_waiting[std::size_t(host)];
+    --m_waitingInAll;
+}
+
+void TestHttpServer::serve(int fd, int host)
 {
     QByteArray head;
     while (!head.contains("\r\n\r\n") && head.size() < 65536) {
@@ -197,6 +267,7 @@ void TestHttpServer::serve(int fd)
         return;
     }
     Request request;
+    request.host = host;
     QList<QByteArray> lines = head.left(end).split('\n');
     for (QByteArray& line : lines)
         line = line.trimmed();
@@ -209,16 +280,19 @@ void TestHttpServer::serve(int fd)
         request.path = slash < 0 ? QByteArray("/") : request.path.mid(slash);
     }
 
+    ++m_requestCount;
     Script script;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.append(request);
-        script = m_scripts.value(request.path.split('?').first());
+        if (m_recording)
+            m_requests.append(request);
+        script = m_scripts.value(request.path.split('?').first(), m_otherwise);
+        m_most[std::size_t(host)] = std::max(m_most[std::size_t(host)], ++m_waiting[std::size_t(host)]);
+        m_mostInAll = std::max(m_mostInAll, ++m_waitingInAll);
     }
-    if (!script)
-        script = status(404, QByteArray(), "<html><body>not found</body></html>");
-    Connection connection(fd, m_stopping);
+    Connection connection(fd, m_stopping, [this, host] { answered(host); });
     script(connection, request);
+    connection.answering();
     ::close(fd);
 }
 
