@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file
+  shared-mime-info
 )
 if [ "${LINTORA_EXTRA_PACKAGES:-}" != "" ]; then
   # shellcheck disable=SC2206

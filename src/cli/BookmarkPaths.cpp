@@ -2,6 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "cli/CommandLine.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/PathNames.h"
 #include "store/FolderScan.h"
@@ -44,7 +45,8 @@ std::optional<QString> favoritesFolderOf(const LoadedSettings& settings, const Q
     }
     if (!directoryExists(settings.settings.FavoritesFolder)) {
         io.say(QStringLiteral("%1 %2: the favorites folder %3 does not exist\n")
-                   .arg(QLatin1String(CliProgramName), subcommand, settings.settings.FavoritesFolder));
+                   .arg(QLatin1String(CliProgramName), subcommand,
+                        displayFileName(settings.settings.FavoritesFolder)));
         return std::nullopt;
     }
     return settings.settings.FavoritesFolder;
@@ -73,11 +75,11 @@ std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments
             absolute.append(path);
         } else if (fileExists(path)) {
             io.say(QStringLiteral("%1 %2: %3 is not a shortcut file (.URL)\n")
-                       .arg(QLatin1String(CliProgramName), subcommand, argument));
+                       .arg(QLatin1String(CliProgramName), subcommand, displayFileName(argument)));
             return std::nullopt;
         } else {
             io.say(QStringLiteral("%1 %2: %3: no such file or folder\n")
-                       .arg(QLatin1String(CliProgramName), subcommand, argument));
+                       .arg(QLatin1String(CliProgramName), subcommand, displayFileName(argument)));
             return std::nullopt;
         }
     }

@@ -5,8 +5,9 @@
 #include "cli/CommandLine.h"
 #include "cli/ParallelCheckRun.h"
 #include "cli/RecordWriter.h"
-#include "platform/FileStatus.h"
 #include "cli/TargetFolder.h"
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/ParallelFor.h"
 #include "platform/PathNames.h"
 #include "store/BookmarkFile.h"
@@ -254,7 +255,7 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
         if (!reportFile->open(QIODevice::WriteOnly)) {
             sayError(io, Name,
                      QStringLiteral("cannot write the report %1: %2")
-                         .arg(parser.value(report), reportFile->errorString()));
+                         .arg(displayFileName(parser.value(report)), reportFile->errorString()));
             return ExitCode::Failure;
         }
         reportWriter = std::make_unique<RecordWriter>(
@@ -325,7 +326,8 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
                 writeFailures.append(f.writeFailure);
             if (reportWriter) {
                 const QString& path = (*paths)[f.path];
-                reportWriter->write({path, titleOfPath(path), o.url, o.status, TBMFile::StatusText(o.status),
+                reportWriter->write({path, shownTitleOfPath(path), o.url, o.status,
+                                     TBMFile::StatusText(o.status),
                                      o.httpStatusCode >= 0 ? QJsonValue(o.httpStatusCode) : QJsonValue(),
                                      o.finalUrl, numberOrNull(o.requested, o.responseTime()), o.errorText});
             }
@@ -343,7 +345,7 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
         if (!reportFile->commit()) {
             sayError(io, Name,
                      QStringLiteral("cannot write the report %1: %2")
-                         .arg(parser.value(report), reportFile->errorString()));
+                         .arg(displayFileName(parser.value(report)), reportFile->errorString()));
             exitCode = ExitCode::Failure;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringView>
 
 namespace lintora {
 
@@ -14,9 +15,19 @@ struct CommandOutput
     // SIGINT and SIGTERM interrupt a check run (the program itself; tests interrupt otherwise).
     bool watchSignals = false;
 
-    void print(const QString& text) { out.write(text.toUtf8()); }
-    void say(const QString& text) { err.write(text.toUtf8()); }
+    void print(const QString& text);
+    void say(const QString& text);
 };
+
+// text safe to show on a terminal: every control character but those in kept is written out, C0
+// and DEL as "\xHH" (ESC as "\x1B"), C1 as "\uHHHH" (upper-case hex), so that a title, URL, comment
+// or name can neither move the cursor, set the window's title or the clipboard, nor clear the
+// screen.
+QString withControlsEscaped(const QString& text, QStringView kept = {});
+
+// A message as it is printed: every file name in it in its shown form (displayFileName), never as
+// "?" for bytes that are not UTF-8, and control characters escaped except line breaks and tabs.
+QString shownMessage(const QString& text);
 
 // The exit codes of every subcommand.
 namespace ExitCode {

@@ -5,6 +5,7 @@
 #include "exchange/BookmarkExchangeError.h"
 #include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkHtmlWriter.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/PathNames.h"
 #include "platform/SafeWrite.h"
@@ -55,7 +56,8 @@ int runExportCommand(const QStringList& arguments, CommandOutput& io)
     ExportSummary summary;
     if (target == QLatin1String("-")) {
         if (!directoryExists(*folder))
-            throw BookmarkExchangeError(QStringLiteral("フォルダ %1 が見つかりません").arg(*folder));
+            throw BookmarkExchangeError(
+                QStringLiteral("フォルダ %1 が見つかりません").arg(displayFileName(*folder)));
         io.out.write(BookmarkHtmlWriter::write(favoritesDocument(*folder, &summary)));
         io.say(QStringLiteral("Exported %1 folders and %2 bookmarks.\n")
                    .arg(summary.folders)
@@ -66,7 +68,7 @@ int runExportCommand(const QStringList& arguments, CommandOutput& io)
         io.print(QStringLiteral("Exported %1 folders and %2 bookmarks to %3.\n")
                      .arg(summary.folders)
                      .arg(summary.bookmarks)
-                     .arg(file));
+                     .arg(displayFileName(file)));
     }
     return ExitCode::Success;
 }

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/TargetFolder.h"
 #include "exchange/BookmarkImport.h"
+#include "platform/FileName.h"
 #include "platform/PathNames.h"
 #include "platform/SafeWrite.h"
 
@@ -49,7 +50,7 @@ int runImportCommand(const QStringList& arguments, CommandOutput& io)
     QString text = QStringLiteral("Imported %1 folders and %2 bookmarks into %3.\n%4 names changed.\n")
                        .arg(summary.folders)
                        .arg(summary.bookmarks)
-                       .arg(*folder)
+                       .arg(displayFileName(*folder))
                        .arg(summary.renamedNames);
     if (summary.changedComments > 0)
         text += QStringLiteral("%1 comments lost characters that Shift-JIS cannot hold (now \"?\").\n")

@@ -27,9 +27,12 @@ int runListCommand(const QStringList& arguments, CommandOutput& io)
                                     QStringLiteral("Lists only the bookmarks whose status text is TEXT "
                                                    "(未調査, 読込可能, 読込不可, 接続不可, 処理不可, ...)."),
                                     QStringLiteral("TEXT"));
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("text (tab-separated, the default), csv or json."),
-                                    QStringLiteral("FORMAT"), QStringLiteral("text"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("text (tab-separated, the default; control characters "
+                       "shown as \\xHH, C1 as \\uHHHH), csv (a text that "
+                       "begins with = + - @ tab or CR quoted after a ') or json."),
+        QStringLiteral("FORMAT"), QStringLiteral("text"));
     parser.addOptions({status, format});
     addPathArguments(parser);
     const int parsed = parseSubcommand(

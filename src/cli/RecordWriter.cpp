@@ -1,11 +1,23 @@
 #include "cli/RecordWriter.h"
 
+#include "cli/CommandOutput.h"
+#include "platform/FileName.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace lintora {
 
 namespace {
+
+// Records are read by people and other programs: a name in bytes that are not UTF-8 (a path, a title
+// made from a file name) is given in its shown form, as the window shows it.
+QJsonValue shownValue(const QJsonValue& value)
+{
+    if (value.isString() && hasEscapedBytes(value.toString()))
+        return displayFileName(value.toString());
+    return value;
+}
 
 QString plainText(const QJsonValue& value)
 {
@@ -21,23 +33,42 @@ QString plainText(const QJsonValue& value)
     return QString();
 }
 
-QString csvField(const QString& text)
+// A text a spreadsheet would take for a formula: OWASP's CSV injection list.
+bool startsLikeFormula(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+    if (text.isEmpty())
+        return false;
+    switch (text[0].unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// RFC 4180 quoting. A text field that a spreadsheet would run as a formula gets a leading "'" and
+// quotes, so that it is shown as the text it is; numbers (of the program's own) are left alone.
+QString csvField(const QString& text, bool isText = true)
+{
+    const bool formula = isText && startsLikeFormula(text);
+    if (!formula && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return (formula ? QLatin1String("\"'") : QLatin1String("\"")) + quoted + QLatin1Char('"');
 }
 
-QString textField(QString text)
+// Every control character is written out: a tab or line break would split the field, and ESC and
+// the like would act on the terminal.
+QString textField(const QString& text)
 {
-    // A tab or a line break inside a field would split it.
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
+    return withControlsEscaped(text);
 }
 
 } // namespace
@@ -73,21 +104,21 @@ void RecordWriter::write(const QList<QJsonValue>& fields)
     case RecordFormat::Text: {
         QStringList texts;
         for (const QJsonValue& field : fields)
-            texts.append(textField(plainText(field)));
+            texts.append(textField(plainText(shownValue(field))));
         line = (texts.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
         break;
     }
     case RecordFormat::Csv: {
         QStringList texts;
         for (const QJsonValue& field : fields)
-            texts.append(csvField(plainText(field)));
+            texts.append(csvField(plainText(shownValue(field)), field.isString()));
         line = (texts.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
         break;
     }
     case RecordFormat::Json: {
         QJsonObject object;
         for (qsizetype i = 0; i < m_names.size() && i < fields.size(); ++i)
-            object.insert(m_names[i], fields[i]);
+            object.insert(m_names[i], shownValue(fields[i]));
         line = (m_first ? "\n" : ",\n") + QJsonDocument(object).toJson(QJsonDocument::Compact);
         break;
     }

@@ -11,8 +11,8 @@ namespace lintora {
 
 enum class RecordFormat
 {
-    Text, // one line per record, the fields separated by tabs
-    Csv,  // a header line, then one line per record (RFC 4180 quoting)
+    Text, // one line per record, the fields separated by tabs, control characters written out
+    Csv,  // a header line, then one line per record (RFC 4180 quoting, formulas neutralised)
     Json, // an array of objects, one per record
 };
 
@@ -20,7 +20,11 @@ enum class RecordFormat
 std::optional<RecordFormat> recordFormatNamed(const QString& name);
 
 // Writes records of named fields to a device as they come, so that a long list is never held in
-// memory. A field is a string, a number or null (an empty CSV or text field).
+// memory. A field is a string, a number or null (an empty CSV or text field). Every string is given
+// with its file names in their shown form (displayFileName). Text is for reading on a terminal: every
+// control character is shown as "\xHH" (C1 as "\uHHHH"). CSV and JSON keep the characters, quoted
+// and escaped as those formats require; a CSV text field that begins with "=", "+", "-", "@", a tab
+// or a carriage return is written quoted after a "'", so that no spreadsheet takes it for a formula.
 class RecordWriter
 {
 public:

@@ -1,5 +1,9 @@
 #include "mainwindow/InfoDialog.h"
 
+#include "app/MessageBox.h"
+#include "platform/Cp932.h"
+#include "store/IniFile.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +20,17 @@ QLineEdit* makeEdit(QGroupBox* box)
     // The edit has no limit of its own: whatever the file holds can be shown and written back.
     edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
+}
+
+// The message of a value that the file could not give back whole.
+QString tooLongText(const QString& caption, qsizetype bytes)
+{
+    return QStringLiteral("%1が長すぎます。保存できるのは %2 バイト (半角 %2 文字、全角 %3 文字) までです "
+                          "(今は %4 バイト)")
+        .arg(caption)
+        .arg(ini::MaxValueBytes)
+        .arg(ini::MaxValueBytes / 2)
+        .arg(bytes);
 }
 
 } // namespace
@@ -57,6 +72,31 @@ TForm2::TForm2(QWidget* mainWindow)
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::accept()
+{
+    // A value is read back at most ini::MaxValueBytes bytes of CP932: a longer one would be saved
+    // whole but come back cut, and the next save would drop its tail. The URL is stored without
+    // the blanks at its ends, the comment as it is.
+    const struct
+    {
+        QLineEdit* edit;
+        QString stored;
+        QString caption;
+    } values[] = {
+        {Edit2, Edit2->text(), QStringLiteral("コメント")},
+        {Edit1, Edit1->text().trimmed(), QStringLiteral("ＵＲＬ")},
+    };
+    for (const auto& value : values) {
+        const qsizetype bytes = encodeCp932(value.stored).size();
+        if (bytes > ini::MaxValueBytes) {
+            messages().inform(tooLongText(value.caption, bytes));
+            value.edit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    FixedDialog::accept();
+}
 
 void TForm2::showEvent(QShowEvent* event)
 {

@@ -3,6 +3,7 @@
 #include "mainwindow/InfoDialog.h"
 #include "ModalSteps.h"
 #include "WindowFixture.h"
+#include "store/BookmarkFile.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -157,6 +158,66 @@ TEST_F(InfoDialogTest, ARefusedWriteEndsTheCommandWithTheErrorBox)
     EXPECT_EQ(messages.entries.first().text, other + QStringLiteral(" に書き込めません."));
     EXPECT_EQ(TempFavorites::readBytes(other), onDisk);
     EXPECT_EQ(cell(1, ListColumn::Comment), QStringLiteral("そのまま")); // the row was not re-read
+}
+
+TEST_F(InfoDialogTest, AValueTooLongToReadBackIsRefusedAndTheTypedTextKept)
+{
+    window->ListView1->selectionModel()->select(window->ListModel->index(0, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QByteArray before = TempFavorites::readBytes(path);
+    // 3,000 characters of two bytes each: saved whole, the file would give back 1,023 of them.
+    const QString longComment(3000, QChar(0x3042));
+    const QString fittingComment(1023, QChar(0x3042));          // 2,046 bytes
+    const QString host = QStringLiteral("http://example.com/"); // 19 bytes
+    const QString longUrl = host + QString(2048 - 19, QLatin1Char('a'));
+    const QString fittingUrl = host + QString(2047 - 19, QLatin1Char('a'));
+    struct Attempt
+    {
+        bool shown;
+        QString comment;
+        QString url;
+        bool written;
+    };
+    QList<Attempt> attempts;
+    editWith([&](TForm2& d) {
+        const auto record = [&] {
+            attempts.append(
+                {d.isVisible(), d.Edit2->text(), d.Edit1->text(), TempFavorites::readBytes(path) != before});
+        };
+        d.Edit2->setText(longComment);
+        d.Button1->click();
+        record();
+        QTest::keyClick(d.Edit1, Qt::Key_Return);
+        record();
+        d.Edit2->setText(fittingComment);
+        d.Edit1->setText(longUrl);
+        d.Button1->click();
+        record();
+        // The blanks at the URL's ends are not stored, so they do not count.
+        d.Edit1->setText(QStringLiteral("  ") + fittingUrl + QStringLiteral("  "));
+        d.Button1->click();
+    });
+
+    ASSERT_EQ(attempts.size(), 3);
+    for (const Attempt& a : attempts) {
+        EXPECT_TRUE(a.shown);
+        EXPECT_FALSE(a.written);
+    }
+    EXPECT_EQ(attempts[0].comment, longComment);
+    EXPECT_EQ(attempts[1].comment, longComment);
+    EXPECT_EQ(attempts[2].url, longUrl);
+    const QString commentTooLong =
+        QStringLiteral("コメントが長すぎます。保存できるのは 2047 バイト (半角 2047 文字、"
+                       "全角 1023 文字) までです (今は 6000 バイト)");
+    EXPECT_EQ(messages.texts(), (QStringList{commentTooLong, commentTooLong,
+                                             QStringLiteral("ＵＲＬが長すぎます。保存できるのは 2047 バイト "
+                                                            "(半角 2047 文字、全角 1023 文字) までです (今は "
+                                                            "2048 バイト)")}));
+    // What was saved reads back whole.
+    const TBMFile record(path);
+    EXPECT_EQ(record.GetComment(), fittingComment);
+    EXPECT_EQ(record.GetURL(), fittingUrl);
+    EXPECT_EQ(cell(0, ListColumn::Comment), fittingComment);
 }
 
 TEST_F(InfoDialogTest, ABookmarkGoneFromDiskWritesNothing)
