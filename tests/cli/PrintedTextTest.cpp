@@ -110,7 +110,7 @@ TEST_F(PrintedText, ControlCharactersAreWrittenOutInTextAndKeptInCsvAndJson)
     for (const QChar c : text)
         EXPECT_TRUE(c >= QChar(0x20) ? (c < QChar(0x7f) || c > QChar(0x9f))
                                      : (c == QLatin1Char('\t') || c == QLatin1Char('\n')))
-            << "control character " << c.unicode();
+            << "control character " << int(c.unicode());
 
     const QList<QStringList> rows = parseCsv(
         runCli({QStringLiteral("list"), favorites.root(), QStringLiteral("--format"), QStringLiteral("csv")})
