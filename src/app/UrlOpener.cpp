@@ -61,6 +61,10 @@ std::optional<QUrl> mailAddressToOpen(QUrl url)
     // before it splits as fields nobody looked at.
     if (fullyDecoded(url.path(QUrl::FullyEncoded)).contains(QLatin1Char('?')))
         return std::nullopt;
+    // A mail address has no fragment; a program that looks for the first "?" anywhere would read
+    // one as fields.
+    if (url.hasFragment())
+        url.setFragment(QString());
     if (!url.hasQuery())
         return url;
     QStringList kept;

@@ -25,8 +25,8 @@ public:
 // never make the desktop start a program, whatever program the desktop's opener would pick:
 // - http, https and ftp addresses go as they are (the browser);
 // - mailto addresses go without their attach and attachment fields (letter case and percent
-//   encoding aside), which make some mail programs attach local files; an address whose recipient
-//   part decodes to a "?" is refused;
+//   encoding aside), which make some mail programs attach local files, and without a fragment; an
+//   address whose recipient part decodes to a "?" is refused;
 // - a file address only when it names, links resolved (also /proc/self/cwd and the like), an
 //   existing folder, or an existing regular file without any executable bit whose type, by its
 //   name and by its content, is one a browser shows by itself (a page, plain text, XML, JSON, PDF,

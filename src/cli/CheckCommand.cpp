@@ -164,7 +164,8 @@ int runCheckCommand(const QStringList& arguments, CommandOutput& io)
     const QCommandLineOption format(
         QStringLiteral("format"),
         QStringLiteral("The report's format: csv or json (default: json for a FILE "
-                       "ending in .json, else csv)."),
+                       "ending in .json, else csv). In csv, a text that begins with = + - @ tab or CR "
+                       "is quoted after a ', so that no spreadsheet runs it."),
         QStringLiteral("FORMAT"));
     const QCommandLineOption proxy(
         QStringLiteral("proxy"),

@@ -108,6 +108,7 @@ TEST_F(UrlOpenerTest, AMailAddressLosesEveryFieldThatCouldAttachAFile)
         // A mail program that decodes before it splits would find a field inside the subject.
         {"mailto:a@example.com?subject=x%26attach%3D/etc/passwd&body=y", "mailto:a@example.com?body=y"},
         {"mailto:a@example.com?subject=x;attachment=/etc/passwd", "mailto:a@example.com"},
+        {"mailto:a@example.com?subject=Hi#?attach=/etc/passwd", "mailto:a@example.com?subject=Hi"},
         // Fields that merely mention the word stay.
         {"mailto:a@example.com?subject=attach%20the%20file",
          "mailto:a@example.com?subject=attach%20the%20file"},
