@@ -29,7 +29,28 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/lintora.svg
         RENAME ${LINTORA_APP_ID}.svg)
 # The documentation goes where Debian keeps a package's, share/doc/<package> (GNUInstallDirs' DOCDIR
 # is named after the project, and a package found earlier may already have fixed it in the cache).
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lintoradesk)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/resources/package/copyright
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lintoradesk)
+
+# A manual page for each program, made from its help texts when it is built (cmake/ManPage.cmake).
+set(_man_summary_lintoradesk "bookmark manager for a Favorites folder of Internet shortcuts")
+set(_man_summary_lintoradesk-cli "check, list, import and export the bookmarks of a Favorites folder")
+set(_man_pages)
+foreach(program IN LISTS LINTORA_PROGRAMS)
+  set(_page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+  add_custom_command(
+    OUTPUT ${_page}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
+            "-DSUMMARY=${_man_summary_${program}}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${_page}
+            -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${program} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMENT "Writing the manual page of ${program}"
+    VERBATIM)
+  list(APPEND _man_pages ${_page})
+endforeach()
+add_custom_target(manpages ALL DEPENDS ${_man_pages})
+add_dependencies(programs manpages)
+install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package: lintoradesk_<version>_<architecture>.deb.
 set(CPACK_GENERATOR DEB)

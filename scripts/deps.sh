@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-translations-l10n
   xvfb xauth
   desktop-file-utils appstream librsvg2-bin
-  dpkg-dev file
+  dpkg-dev file man-db
   shared-mime-info
 )
 if [ "${LINTORA_EXTRA_PACKAGES:-}" != "" ]; then
@@ -39,5 +39,18 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt (an unattended upgrade on a fresh machine) may hold the package manager's locks: wait
+# for it, up to ten minutes, rather than fail. apt waits for the dpkg lock by itself with this
+# option; the package lists' lock is waited for here.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+tries=0
+until $SUDO apt-get "${lock_wait[@]}" update -q; do
+  tries=$((tries + 1))
+  if [ "$tries" -ge 60 ]; then
+    echo "apt-get update kept failing; is another package manager still running?" >&2
+    exit 1
+  fi
+  echo "apt-get update failed (another apt may hold its lock); trying again in 10 seconds" >&2
+  sleep 10
+done
+$SUDO apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"

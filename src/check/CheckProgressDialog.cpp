@@ -22,6 +22,7 @@ TForm5::TForm5(QWidget* mainWindow, const AppSettings& settings)
     ProgressBar1->setGeometry(8, 8, 217, 17);
     ProgressBar1->setMinimum(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("接続確認の進み具合"));
 
     Button1 = new QPushButton(QStringLiteral("中止"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -1,22 +1,16 @@
 #include "dialogs/AboutBox.h"
 
+#include "app/ProgramIcon.h"
 #include "app/ProgramInfo.h"
 #include "app/UrlOpener.h"
+#include "dialogs/LinkLabel.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
-
-// The icons live in the application library's resources; a static library's resources must be
-// registered by hand, from the global namespace.
-static void registerProgramIcons()
-{
-    Q_INIT_RESOURCE(lintora);
-}
 
 namespace lintora {
 
@@ -41,28 +35,23 @@ QString TForm4::supportAddress()
 TForm4::TForm4(QWidget* mainWindow)
     : FixedDialog(mainWindow, QStringLiteral("Lintora - バージョン情報"), QSize(288, 132))
 {
-    registerProgramIcons();
-
     Image1 = new QLabel(this);
     Image1->setGeometry(8, 8, 32, 32);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lintora-32.png")));
+    Image1->setAccessibleName(QStringLiteral("LintoraDesk のアイコン"));
+    showIcon();
 
     StaticText1 = staticText(QStringLiteral("LintoraDesk ブックマーク管理ツール"), this, 56, 16, 223, 16);
     StaticText2 =
         staticText(QStringLiteral("Version ") + QLatin1String(programVersion), this, 120, 32, 69, 16);
     StaticText3 = staticText(QStringLiteral("(C) 2026 LintoraDesk 開発者"), this, 80, 48, 166, 16);
     StaticText4 = staticText(QStringLiteral("サポート情報"), this, 24, 72, 71, 16);
-    StaticText5 = staticText(supportAddress(), this, 104, 72, 164, 16);
-
-    // The address looks like a link: blue and underlined, otherwise in the dialog's font.
-    QFont linkFont = StaticText5->font();
-    linkFont.setUnderline(true);
-    StaticText5->setFont(linkFont);
-    QPalette linkPalette = StaticText5->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    StaticText5->setPalette(linkPalette);
-    StaticText5->setCursor(Qt::PointingHandCursor);
-    StaticText5->installEventFilter(this);
+    // The address is a link: in the palette's link colour and underlined, otherwise in the dialog's
+    // font; a click, or Enter or Space once Tab has reached it, opens it.
+    auto* link = new LinkLabel(supportAddress(), this);
+    link->setGeometry(104, 72, std::max(164, link->sizeHint().width()), 16);
+    link->setAccessibleDescription(QStringLiteral("サポート情報のページをブラウザで開きます"));
+    connect(link, &LinkLabel::activated, this, &TForm4::StaticText5Click);
+    StaticText5 = link;
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(88, 96, 105, 25);
@@ -75,19 +64,30 @@ TForm4::TForm4(QWidget* mainWindow)
         {Button1, "Button1"}};
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
+
+    // The link first, as it reads, then OK.
+    setTabOrder(StaticText5, Button1);
 }
 
 TForm4::~TForm4() = default;
 
-bool TForm4::eventFilter(QObject* watched, QEvent* event)
+void TForm4::showIcon()
 {
-    if (watched == StaticText5 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        StaticText5->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        StaticText5Click();
-        return true;
+    // The icon's drawing for the screen's scale: at scale 2 the 64-pixel one, not the 32-pixel one
+    // stretched.
+    Image1->setPixmap(programIcon().pixmap(Image1->size(), devicePixelRatio()));
+}
+
+bool TForm4::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        // Every opening starts on OK, so that Enter closes the box as designed; Tab reaches the link.
+        Button1->setFocus(Qt::OtherFocusReason);
     }
-    return FixedDialog::eventFilter(watched, event);
+    const bool handled = FixedDialog::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
+        showIcon();
+    return handled;
 }
 
 void TForm4::keyPressEvent(QKeyEvent* event)

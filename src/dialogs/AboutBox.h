@@ -24,16 +24,17 @@ public:
     QLabel* StaticText2;  // the version
     QLabel* StaticText3;  // the copyright line
     QLabel* StaticText4;  // "サポート情報"
-    QLabel* StaticText5;  // the support page's address, a link: a click opens it
+    QLabel* StaticText5;  // the support page's address, a link: a click, or Enter on it, opens it
     QPushButton* Button1; // "OK", the default button (Enter); closes the box
 
 protected:
-    // Turns a click on StaticText5 into StaticText5Click.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Draws the icon anew for the screen it is shown on.
+    bool event(QEvent* event) override;
     // Esc does nothing: the box has no cancel button.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showIcon();
     // A click on the support page's address: opens it; the box stays open.
     void StaticText5Click();
 };

@@ -145,7 +145,36 @@ TForm3::TForm3(QWidget* mainWindow)
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
 
+    NameControls();
+
     PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm3::NameControls()
+{
+    // Screen readers name a field by the label whose buddy it is.
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    // The drive box has no caption of its own, and on Linux Qt names a drop-down list by its current
+    // item ("/"); what it is for is told by a label, which only screen readers see.
+    auto* driveLabel = new QLabel(QStringLiteral("ドライブ"), TabSheet1);
+    driveLabel->setObjectName(QStringLiteral("DriveLabel"));
+    driveLabel->setBuddy(DriveComboBox1);
+    driveLabel->hide();
+    DriveComboBox1->setAccessibleName(driveLabel->text());
+    DriveComboBox1->setAccessibleDescription(QStringLiteral("フォルダの一覧に出すドライブ"));
+    DirectoryListBox1->setAccessibleName(QStringLiteral("お気に入りフォルダ"));
+    DirectoryListBox1->setAccessibleDescription(
+        QStringLiteral("開いた (ダブルクリックか Enter) フォルダがお気に入りフォルダになります"));
+    Label3->setAccessibleDescription(QStringLiteral("選んだフォルダ"));
+    PageControl1->setAccessibleName(QStringLiteral("設定のページ"));
+    Edit2->setAccessibleDescription(QStringLiteral("数字 5 桁まで"));
+
+    // Down each page as it reads, then the buttons; the page tabs come first.
+    QWidget* const order[] = {PageControl1, DriveComboBox1, DirectoryListBox1, CheckBox1, Edit1,
+                              Edit2,        RadioButton1,   RadioButton2,      Button1,   Button2};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 TForm3::~TForm3() = default;

@@ -79,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Accessible names, label buddies and the tab order.
+    void NameControls();
     // "ProxyServerを使う" was clicked: the host and port fields follow it.
     void CheckBox1Click();
     void setProxyFieldsEnabled(bool enabled);

@@ -27,6 +27,11 @@ TForm6::TForm6(QWidget* mainWindow)
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
 
+    // The field is named by the frame's caption, which screen readers do not tie to it by themselves.
+    Edit1->setAccessibleName(GroupBox1->title());
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+
     // Empty once, at creation: from then on the text stays from one find to the next.
     Edit1->clear();
 }

@@ -65,6 +65,10 @@ TForm2::TForm2(QWidget* mainWindow)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The fields are named by their frames' captions, which screen readers do not tie to them.
+    Edit1->setAccessibleName(GroupBox1->title());
+    Edit2->setAccessibleName(GroupBox2->title());
+
     // Comment first, then URL, then the buttons.
     setTabOrder(Edit2, Edit1);
     setTabOrder(Edit1, Button1);

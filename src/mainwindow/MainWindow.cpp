@@ -7,6 +7,7 @@
 #include "dialogs/SettingsDialog.h"
 #include "mainwindow/BookmarkListModel.h"
 #include "mainwindow/BookmarkListView.h"
+#include "mainwindow/ControlPresentation.h"
 #include "mainwindow/FindDialog.h"
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/InfoDialog.h"
@@ -210,6 +211,7 @@ void TForm1::CreateControls()
     SetupRenaming();
 
     CreateDragAndDrop();
+    presentMainWindowControls(TreeView1, ListView1, StatusPanel1);
 
     // The list comes first in the tab order and has the focus at start.
     setTabOrder(ListView1, TreeView1);

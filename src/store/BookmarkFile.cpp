@@ -1,12 +1,12 @@
 #include "store/BookmarkFile.h"
 
+#include "platform/AddressOpener.h"
 #include "platform/BoundedRead.h"
 #include "platform/Cp932.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/SafeWrite.h"
-#include "platform/AddressOpener.h"
 
 #include <charconv>
 

@@ -36,9 +36,27 @@ TEST_F(AboutBoxTest, ShowsIconNameVersionCopyrightAndTheSupportAddressAsALink)
     EXPECT_EQ(box.StaticText4->text(), QStringLiteral("サポート情報"));
     EXPECT_EQ(box.StaticText5->text(), QStringLiteral("https://lintora.example.org/"));
     EXPECT_TRUE(box.StaticText5->font().underline());
-    EXPECT_EQ(box.StaticText5->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    // The palette's link colour, which the light palette has blue.
+    EXPECT_EQ(box.StaticText5->palette().color(QPalette::WindowText), box.palette().color(QPalette::Link));
     EXPECT_EQ(box.StaticText5->font().family(), box.font().family());
     EXPECT_EQ(box.Button1->text(), QStringLiteral("OK"));
+}
+
+// Run at scale 1 and, as its own CTest entry, at scale 2: the picture is the icon's own drawing for
+// the scale (the 64-pixel one at 2), never a smaller one stretched.
+TEST_F(AboutBoxTest, ThePictureIsTheIconsDrawingForTheScreensScale)
+{
+    box.show();
+    const qreal scale = box.devicePixelRatio();
+    const QPixmap shown = box.Image1->pixmap();
+    box.hide();
+    EXPECT_EQ(shown.deviceIndependentSize(), QSizeF(32, 32));
+    const int pixels = qRound(32 * scale);
+    ASSERT_EQ(shown.size(), QSize(pixels, pixels));
+    const QImage drawing(QStringLiteral(":/icons/lintora-%1.png").arg(pixels));
+    ASSERT_FALSE(drawing.isNull()) << "no drawing of " << pixels << " pixels ships";
+    EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST_F(AboutBoxTest, ClickingTheAddressOpensItEachTimeAndLeavesTheBoxOpen)

@@ -17,6 +17,8 @@ expected="$(expected_files "$has_cli" | sed 's|^|usr/|')"
 same_files "The installation" "$expected" "$(installed_files)"
 
 program="$dest/usr/bin/lintoradesk"
+check_copyright "$dest/usr"
+check_manual_pages "$dest/usr" "$has_cli"
 
 # The command line works without a display.
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)"

@@ -41,8 +41,12 @@ outside="$(echo "$listing" | grep -v '^\./usr/' | grep -v '^\./$' || true)"
 files="$(echo "$listing" | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)"
 same_files "The package" "$(expected_files "$has_cli")" "$files"
 
-# The programs are stripped of their debugging information.
 dpkg-deb -x "$deb" "$work/unpacked"
+# Debian's policy: a copyright file and a manual page for each program.
+check_copyright "$work/unpacked/usr"
+check_manual_pages "$work/unpacked/usr" "$has_cli"
+
+# The programs are stripped of their debugging information.
 if readelf -S "$work/unpacked/usr/bin/lintoradesk" | grep '\.debug_info' >/dev/null; then
   fail "the packaged program keeps its debugging information"
 fi
