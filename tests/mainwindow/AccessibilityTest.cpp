@@ -145,8 +145,9 @@ TEST_F(AccessibilityTest, EveryControlThatMattersHasTheNameThatSaysWhatItIs)
             continue;
         SCOPED_TRACE(std::string(c.where) + " " + nameOf(c.control).toStdString());
         EXPECT_EQ(spokenName(c.control), c.name);
-        if (c.described)
+        if (c.described) {
             EXPECT_FALSE(accessible(c.control)->text(QAccessible::Description).isEmpty());
+        }
     }
 }
 
@@ -174,8 +175,9 @@ TEST_F(AccessibilityTest, TheTreeAndTheListAreToldApartAndTheTreeHasNoColumnName
     // Qt shows the tree's hidden header to screen readers; it must not read out as "1".
     for (int i = 0; i < tree->childCount(); ++i) {
         QAccessibleInterface* cell = tree->child(i);
-        if (cell && cell->role() == QAccessible::ColumnHeader)
+        if (cell && cell->role() == QAccessible::ColumnHeader) {
             EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("フォルダ"));
+        }
     }
 }
 
