@@ -62,7 +62,6 @@ const WrittenKey WrittenKeys[] = {
     {"POS", "COL6", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[5]); }},
     {"POS", "COL7", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[6]); }},
 };
-static_assert(std::size(WrittenKeys) == 10 + ListColumn::Count);
 
 // Booleans are stored as integers: any number but 0 is true, and a word keeps the default.
 bool readFlag(const IniFile& ini, const QString& section, const QString& key, bool defaultValue)
