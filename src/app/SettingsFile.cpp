@@ -7,6 +7,8 @@
 #include "store/IniFile.h"
 
 #include <QStandardPaths>
+#include <iterator>
+#include <vector>
 
 namespace lintora {
 
@@ -25,6 +27,41 @@ QString columnKey(int index)
 {
     return QStringLiteral("COL%1").arg(index + 1);
 }
+
+// The keys written at the end of a run, in the order they are written: a file written from scratch
+// has its sections and keys in this order, and a key added here goes to the end of its section.
+struct WrittenKey
+{
+    const char* section;
+    const char* key;
+    QString (*value)(const AppSettings& s, const WindowLayout& l);
+};
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+const WrittenKey WrittenKeys[] = {
+    {"PARM", "FAVORITES", [](const AppSettings& s, const WindowLayout&) { return s.FavoritesFolder; }},
+    {"PROXY", "USE", [](const AppSettings& s, const WindowLayout&) { return number(s.UseProxy ? 1 : 0); }},
+    {"PROXY", "HOST", [](const AppSettings& s, const WindowLayout&) { return s.ProxyHost; }},
+    {"PROXY", "PORT", [](const AppSettings& s, const WindowLayout&) { return number(s.ProxyPort); }},
+    {"PARM", "DCACTION",
+     [](const AppSettings& s, const WindowLayout&) { return number(s.DoubleClickAction); }},
+    {"POS", "WIDTH", [](const AppSettings&, const WindowLayout& l) { return number(l.width); }},
+    {"POS", "HEIGHT", [](const AppSettings&, const WindowLayout& l) { return number(l.height); }},
+    {"POS", "TOP", [](const AppSettings&, const WindowLayout& l) { return number(l.top); }},
+    {"POS", "LEFT", [](const AppSettings&, const WindowLayout& l) { return number(l.left); }},
+    {"POS", "TWIDTH", [](const AppSettings&, const WindowLayout& l) { return number(l.treeWidth); }},
+    {"POS", "COL1", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[0]); }},
+    {"POS", "COL2", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[1]); }},
+    {"POS", "COL3", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[2]); }},
+    {"POS", "COL4", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[3]); }},
+    {"POS", "COL5", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[4]); }},
+    {"POS", "COL6", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[5]); }},
+    {"POS", "COL7", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[6]); }},
+};
 
 // Booleans are stored as integers: any number but 0 is true, and a word keeps the default.
 bool readFlag(const IniFile& ini, const QString& section, const QString& key, bool defaultValue)
@@ -111,19 +148,11 @@ void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
     // The configuration folder comes into being with its first settings file.
     if (const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/')); slash > 0)
         makeFolders(m_path.left(slash));
-    IniFile ini(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8);
-    ini.writeString(Parm, QStringLiteral("FAVORITES"), s.FavoritesFolder);
-    ini.writeInteger(Proxy, QStringLiteral("USE"), s.UseProxy ? 1 : 0);
-    ini.writeString(Proxy, QStringLiteral("HOST"), s.ProxyHost);
-    ini.writeInteger(Proxy, QStringLiteral("PORT"), s.ProxyPort);
-    ini.writeInteger(Parm, QStringLiteral("DCACTION"), s.DoubleClickAction);
-    ini.writeInteger(Pos, QStringLiteral("WIDTH"), l.width);
-    ini.writeInteger(Pos, QStringLiteral("HEIGHT"), l.height);
-    ini.writeInteger(Pos, QStringLiteral("TOP"), l.top);
-    ini.writeInteger(Pos, QStringLiteral("LEFT"), l.left);
-    ini.writeInteger(Pos, QStringLiteral("TWIDTH"), l.treeWidth);
-    for (int i = 0; i < ListColumn::Count; ++i)
-        ini.writeInteger(Pos, columnKey(i), l.columnWidths[i]);
+    std::vector<IniEntry> entries;
+    entries.reserve(std::size(WrittenKeys));
+    for (const WrittenKey& k : WrittenKeys)
+        entries.push_back({QLatin1String(k.section), QLatin1String(k.key), k.value(s, l)});
+    IniFile(m_path, WriteMode::CreateOrReplace, IniTextEncoding::Cp932OrUtf8).write(entries);
 }
 
 } // namespace lintora

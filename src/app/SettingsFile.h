@@ -14,7 +14,7 @@ struct FavoritesSearchPlaces
     QString logon; // the user's logon name
 };
 
-// The home directory and logon name of the user running the program (password database).
+// The home directory and logon name of the user running the program (homeDirectory, logonName).
 FavoritesSearchPlaces userSearchPlaces();
 
 // Looks for the favorites folder: <home>/Favorites, then the Wine prefix's
@@ -57,9 +57,10 @@ public:
     // WIDTH, HEIGHT, TOP, LEFT, TWIDTH, COL1..COL7, each defaulting to the value in current.
     WindowLayout readLayout(const WindowLayout& current) const;
 
-    // Writes FAVORITES, USE, HOST, PORT, DCACTION, then the layout keys, each straight to the file,
-    // creating the file's folder when it is missing.
-    // A write the file system refuses throws WriteError and the keys after it are not written.
+    // Writes FAVORITES, USE, HOST, PORT, DCACTION, then the layout keys, in this order, as one safe
+    // write of the whole file (every other line kept), creating the file's folder when it is
+    // missing: the file always holds one window's complete settings, however many windows end at
+    // once. A write the file system refuses throws WriteError and writes none of them.
     void write(const AppSettings& settings, const WindowLayout& layout) const;
 
 private:

@@ -70,8 +70,9 @@ QString createFolder(TargetFolder& parent, const QString& name, QString& path)
     throwWriteError(joinPath(parent.path, name));
 }
 
-// Creates the shortcut file under the first free name (O_EXCL: an existing file is never touched);
-// returns that name without ".URL".
+// Creates the shortcut file under the first free name (an existing file is never touched), complete
+// the moment it appears, so that no other writer ever reads it half written; returns that name
+// without ".URL".
 QString createShortcut(TargetFolder& parent, const QString& name, const QByteArray& bytes, qint64 time)
 {
     static const QString Extension = QStringLiteral(".URL");
@@ -82,25 +83,14 @@ QString createShortcut(TargetFolder& parent, const QString& name, const QByteArr
             continue;
         parent.taken.insert(key);
         const QString path = joinPath(parent.path, candidate);
-        const QByteArray native = encodeFileName(path);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            throwWriteError(path);
-        }
-        bool ok = writeAllBytes(fd, bytes);
-        if (ok && time > 0) {
-            const timespec times[2] = {asTimespec(time), asTimespec(time)};
-            ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import
-        }
-        if (::close(fd) != 0)
-            ok = false;
-        if (!ok) {
-            ::unlink(native.constData());
-            throwWriteError(path);
-        }
-        return candidate.chopped(Extension.size());
+        const bool created = createFileSafely(path, bytes, [time](int fd) {
+            if (time > 0) {
+                const timespec times[2] = {asTimespec(time), asTimespec(time)};
+                ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import
+            }
+        });
+        if (created)
+            return candidate.chopped(Extension.size());
     }
     throwWriteError(joinPath(parent.path, name));
 }

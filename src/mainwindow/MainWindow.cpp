@@ -584,8 +584,7 @@ void TForm1::N7Click()
         Form2->Edit2->setText(record.GetComment());
         if (Form2->exec() != QDialog::Accepted)
             return;
-        record.SetURL(Form2->Edit1->text());
-        record.SetComment(Form2->Edit2->text());
+        record.SetURLAndComment(Form2->Edit1->text(), Form2->Edit2->text());
         RefreshItem(path);
     });
 }

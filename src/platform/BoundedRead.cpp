@@ -21,13 +21,21 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qs
     const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    const bool ok = readOpenFile(fd, content, truncated, maxBytes);
+    ::close(fd);
+    return ok;
+}
+
+bool readOpenFile(int fd, QByteArray& content, bool* truncated, qsizetype maxBytes)
+{
+    content.clear();
+    if (truncated)
+        *truncated = false;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    }
     // One byte more than is kept, so that the common case ends with a single short read, and a file
     // beyond the bound shows itself by that byte.
     const qsizetype expected = qsizetype(std::min<off_t>(st.st_size, maxBytes));
@@ -42,11 +50,10 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qs
             capacity = std::min(capacity * 2 + 4096, maxBytes + 1);
             content.resize(capacity);
         }
-        const ssize_t n = ::read(fd, content.data() + size, std::size_t(capacity - size));
+        const ssize_t n = ::pread(fd, content.data() + size, std::size_t(capacity - size), off_t(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
             content.clear();
             return false;
         }
@@ -56,7 +63,6 @@ bool readWholeFile(const QString& path, QByteArray& content, bool* truncated, qs
         if (size == expected && size < capacity && expected < maxBytes)
             break; // a short read that matches the size fstat gave: the end of the file
     }
-    ::close(fd);
     if (size > maxBytes) {
         size = maxBytes;
         if (truncated)

@@ -18,4 +18,8 @@ constexpr qsizetype MaxReadBytes = qsizetype(1) << 20;
 bool readWholeFile(const QString& path, QByteArray& content, bool* truncated = nullptr,
                    qsizetype maxBytes = MaxReadBytes);
 
+// The same for a regular file already open for reading, from its first byte on (the file offset is
+// not used). False when it cannot be read.
+bool readOpenFile(int fd, QByteArray& content, bool* truncated = nullptr, qsizetype maxBytes = MaxReadBytes);
+
 } // namespace lintora

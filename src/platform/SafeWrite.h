@@ -56,19 +56,53 @@ struct WriteScope
     bool throughLink = true;
 };
 
-// Replaces a file's content as a whole: an unnamed temporary file beside it (O_TMPFILE, or a named
-// ".lintora-XXXXXX" where the file system has none), named only just before it is exchanged with
-// the original, keeping its permission bits. Whatever leaves the name in the exchange must be the
-// file that was checked; anything else (a folder or file put at the name meanwhile) is swapped
-// back and the write is refused. A file whose permission bits grant no write is refused,
-// even for root. On any failure the original stays byte for byte as it was and WriteError is
-// thrown with the message "<path> に書き込めません". In ReplaceExisting mode a file that has vanished
-// is not re-created: the result is TargetMissing and nothing is written.
+// What a read-modify-write makes of a file's content: the new content from the current one (empty
+// for a file that is about to be created). It may be called more than once (see updateFileSafely),
+// each time with the content as it then is, and must depend on nothing else that changes.
+using ContentUpdate = std::function<QByteArray(const QByteArray& current)>;
+
+// Changes a file's content as a whole: the new content goes to an unnamed temporary file beside it
+// (O_TMPFILE, or a named one where the file system has none), which is named only just before it is
+// exchanged with the original, keeping its permission bits. Whatever leaves the name in the exchange
+// must be the file that was read; anything else (a folder or file put at the name meanwhile) goes
+// back to its name. A file whose permission bits grant no write is refused, even for root.
+//
+// Writers of one file take turns: each holds an exclusive lock (flock) on the file it read from
+// the read to the exchange, and having waited for it checks that the name still holds the file it
+// locked; a writer that finds the file replaced meanwhile (by another writer of the program, or by
+// anyone else with a plain file) reads the new file and makes its change again. So a collision
+// costs a retry, never an error, and no change is undone by another.
+//
+// On any refusal of the file system (and when a file is held locked by someone else for seconds)
+// the original stays byte for byte as it was and WriteError is thrown with the message "<path>
+// に書き込めません"; so it is for a file that exists but cannot be read, or is larger than
+// MaxReadBytes (rewriting what is known of it would lose the rest). In ReplaceExisting mode a file
+// that has vanished is not re-created: the result is TargetMissing and nothing is written. A file
+// that is created is complete the moment it has its name. A later write in the same folder removes
+// the temporaries that writers killed in the middle left behind (see WriterTemporaries.h).
+WriteResult updateFileSafely(const QString& path, const ContentUpdate& update, WriteMode mode,
+                             const WriteScope& scope = WriteScope());
+
+// The same with content that does not depend on what the file holds; the file is not read.
 WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode,
                             const WriteScope& scope = WriteScope());
 
-// For tests: runs inside writeFileSafely of an existing file once the new content is written, before
-// the temporary gets a name and is exchanged with the original. Empty: nothing runs.
+// Makes a new file at path holding content, complete the moment it has its name, never in place of
+// anything: false when the name is taken. prepare, when given, runs on the file's descriptor before
+// it is named (to set its times, say). A refusal throws WriteError and leaves nothing behind.
+bool createFileSafely(const QString& path, const QByteArray& content,
+                      const std::function<void(int fd)>& prepare = nullptr);
+
+// For tests: the moments of a replacing write at which a hook may run.
+enum class WriteStep
+{
+    ContentWritten, // the new content is in the temporary, which has no name yet
+    Exchanged,      // the temporary holds the name; what had it is under the temporary's name
+};
+void setWriteHookForTesting(WriteStep step, std::function<void()> hook);
+// setWriteHookForTesting(WriteStep::ContentWritten, hook).
 void setBeforeExchangeHookForTesting(std::function<void()> hook);
+// For tests: named temporaries from the start, as on a file system without unnamed ones.
+void setNamedTemporariesForTesting(bool named);
 
 } // namespace lintora

@@ -25,6 +25,9 @@ bool userEntry(passwd& entry, std::vector<char>& buffer)
 
 QString homeDirectory()
 {
+    const QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/'))
+        return decodeFileName(home);
     passwd entry{};
     std::vector<char> buffer;
     if (userEntry(entry, buffer) && entry.pw_dir && entry.pw_dir[0] != '\0')

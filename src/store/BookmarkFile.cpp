@@ -178,6 +178,13 @@ void TBMFile::SetComment(const QString& text)
         Ini->writeString(QString::fromLatin1(LintoraSection), QString::fromLatin1(CommentKey), text);
 }
 
+void TBMFile::SetURLAndComment(const QString& url, const QString& comment)
+{
+    if (present())
+        Ini->write({{QString::fromLatin1(DefaultSection), QString::fromLatin1(BaseUrlKey), url.trimmed()},
+                    {QString::fromLatin1(LintoraSection), QString::fromLatin1(CommentKey), comment}});
+}
+
 CheckStatus TBMFile::GetStatus() const
 {
     return present() ? statusIn(Ini->readContent()) : 0;
@@ -225,22 +232,13 @@ void TBMFile::SetCheckResult(TDateTime when, CheckStatus code, std::optional<dou
 {
     if (!present())
         return;
-    QByteArray content;
-    bool truncated = false;
-    if (!readWholeFile(m_filePath, content, &truncated)) {
-        // Rewriting a file that exists but cannot be read would lose everything else in it.
-        if (fileExists(m_filePath))
-            throw WriteError(m_filePath, writeErrorText(m_filePath));
-        return;
-    }
-    // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
-    if (truncated)
-        throw WriteError(m_filePath, writeErrorText(m_filePath));
-    content = ini::withValue(content, LintoraSection, DateKey, formatDateTime(when).toLatin1());
-    content = ini::withValue(content, LintoraSection, StatusKey, QByteArray::number(code));
+    const QString section = QString::fromLatin1(LintoraSection);
+    std::vector<IniEntry> entries{{section, QString::fromLatin1(DateKey), formatDateTime(when)},
+                                  {section, QString::fromLatin1(StatusKey), QString::number(code)}};
     if (responseSeconds)
-        content = ini::withValue(content, LintoraSection, ResponseKey, ini::formatFloat(*responseSeconds));
-    writeFileSafely(m_filePath, content, WriteMode::ReplaceExisting, m_scope);
+        entries.push_back({section, QString::fromLatin1(ResponseKey),
+                           QString::fromLatin1(ini::formatFloat(*responseSeconds))});
+    Ini->write(entries);
 }
 
 QString TBMFile::GetResponseText() const

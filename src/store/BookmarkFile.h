@@ -69,6 +69,9 @@ public:
     void SetURL(const QString& url);
     QString GetComment() const;
     void SetComment(const QString& text);
+    // SetURL and then SetComment as one change of the file (the information dialog's): the file
+    // gets both or, when the write is refused, neither.
+    void SetURLAndComment(const QString& url, const QString& comment);
     CheckStatus GetStatus() const;
     void SetStatus(CheckStatus code);
     QString GetStatusText() const;
@@ -79,9 +82,9 @@ public:
     void SetResponse(double seconds);
     QString GetResponseText() const;
     // What a link check stores: DATE, STATUS and, when given, RESPONS, the same lines as the three
-    // setters in that order would leave, but in a single write of the file, so that a file never
-    // holds the date of one check with the status of another. Nothing when missing; a refused write
-    // throws WriteError and leaves the file as it was.
+    // setters in that order would leave, but as one change of the file, so that a file never holds
+    // the date of one check with the status of another. Nothing when missing; a refused write throws
+    // WriteError and leaves the file as it was.
     void SetCheckResult(TDateTime when, CheckStatus code, std::optional<double> responseSeconds);
 
     static QString StatusText(CheckStatus code);

@@ -5,6 +5,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -551,55 +552,49 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    writeRaw(section, key, [&](QByteArray& content) {
-        if (m_encoding == IniTextEncoding::Cp932OrUtf8 && !isUtf8(content) && !canEncodeCp932(value)) {
-            // Everything so far was CP932 text; from now on the file is UTF-8.
-            content = ByteOrderMark + decodeCp932(content).toUtf8();
-        }
-        return isUtf8(content) ? encodeFileName(value) : encodeCp932(value);
-    });
+    write({{section, key, value}});
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
 {
-    writeRaw(section, key, [&](QByteArray&) { return QByteArray::number(value); });
+    write({{section, key, QString::number(value)}});
 }
 
 void IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
-    writeRaw(section, key,
-             [&](QByteArray&) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); });
+    write({{section, key, value ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 void IniFile::writeDateTime(const QString& section, const QString& key, TDateTime value)
 {
-    writeRaw(section, key, [&](QByteArray&) { return formatDateTime(value).toLatin1(); });
+    write({{section, key, formatDateTime(value)}});
 }
 
 void IniFile::writeFloat(const QString& section, const QString& key, double value)
 {
-    writeRaw(section, key, [&](QByteArray&) { return ini::formatFloat(value); });
+    write({{section, key, QString::fromLatin1(ini::formatFloat(value))}});
 }
 
-void IniFile::writeRaw(const QString& section, const QString& key,
-                       const std::function<QByteArray(QByteArray& content)>& valueFor)
+void IniFile::write(const std::vector<IniEntry>& entries)
 {
-    QByteArray content;
-    bool truncated = false;
-    if (!readWholeFile(m_path, content, &truncated)) {
-        // Rewriting a file that exists but cannot be read would lose everything else in it.
-        if (fileExists(m_path))
-            throw WriteError(m_path, writeErrorText(m_path));
-        if (m_mode == WriteMode::ReplaceExisting)
-            return;
-        content.clear();
-    }
-    // Only the first part of a file beyond the read bound is known: rewriting it would cut it there.
-    if (truncated)
-        throw WriteError(m_path, writeErrorText(m_path));
-    const QByteArray value = valueFor(content);
-    writeFileSafely(m_path, ini::withValue(content, encodeCp932(section), encodeCp932(key), value), m_mode,
-                    m_scope);
+    // The change is made on whatever the file holds when its turn comes, perhaps more than once.
+    updateFileSafely(
+        m_path,
+        [&](const QByteArray& current) {
+            QByteArray content = current;
+            if (m_encoding == IniTextEncoding::Cp932OrUtf8 && !isUtf8(content) &&
+                std::any_of(entries.begin(), entries.end(),
+                            [](const IniEntry& e) { return !canEncodeCp932(e.value); })) {
+                // Everything so far was CP932 text; from now on the file is UTF-8.
+                content = ByteOrderMark + decodeCp932(content).toUtf8();
+            }
+            for (const IniEntry& e : entries) {
+                const QByteArray value = isUtf8(content) ? encodeFileName(e.value) : encodeCp932(e.value);
+                content = ini::withValue(content, encodeCp932(e.section), encodeCp932(e.key), value);
+            }
+            return content;
+        },
+        m_mode, m_scope);
 }
 
 } // namespace lintora

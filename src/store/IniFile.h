@@ -63,6 +63,14 @@ enum class IniTextEncoding
     Cp932OrUtf8,
 };
 
+// One value of an INI file, for a write of several at once.
+struct IniEntry
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
 // One INI file, read anew on every call and written through at once, standing in for the Windows
 // private-profile functions. Texts are CP932 (or UTF-8, see above) on disk and Unicode here.
 class IniFile
@@ -95,12 +103,13 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
     void writeDateTime(const QString& section, const QString& key, TDateTime value);
     void writeFloat(const QString& section, const QString& key, double value);
+    // Several values as one change of the file, in the order given: the file holds all of them or,
+    // when the write is refused, none. Another writer of the file (see updateFileSafely) never
+    // comes between them, nor undoes them by writing what it had read before.
+    void write(const std::vector<IniEntry>& entries);
 
 private:
     bool isUtf8(const QByteArray& content) const;
-    // valueFor(content) gives the bytes to write; it may turn the content into UTF-8 first.
-    void writeRaw(const QString& section, const QString& key,
-                  const std::function<QByteArray(QByteArray& content)>& valueFor);
 
     QString m_path;
     WriteMode m_mode;

@@ -6,6 +6,7 @@
 #include "platform/FileName.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
+#include "store/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lintora;
@@ -129,7 +132,7 @@ TEST_F(SettingsFileTest, RewritingKeepsTheFileOrderAndNormalisesValues)
             "COL1=91\r\nCOL2=90\r\nCOL3=90\r\nCOL4=50\r\nCOL5=50\r\nCOL6=90\r\nCOL7=90\r\n");
 }
 
-TEST_F(SettingsFileTest, ARefusedWriteStopsAtTheFirstKey)
+TEST_F(SettingsFileTest, ARefusedWriteWritesNoKey)
 {
     const QByteArray before = "[PARM]\r\nFAVORITES=/old\r\n";
     writeIni(before);
@@ -282,4 +285,144 @@ TEST_F(SettingsFileTest, OlderCp932FilesReadAsBeforeAndStayCp932UntilAValueNeeds
         "FAVORITES=/home/jos\xC3\xA9/"
         "\xE3\x81\x8A\xE6\xB0\x97\xE3\x81\xAB\xE5\x85\xA5\xE3\x82\x8A\r\nDCACTION=1\r\n"));
     EXPECT_EQ(settingsFile().readSettings().settings.FavoritesFolder, s.FavoritesFolder);
+}
+
+namespace {
+
+// Settings in which every one of the seventeen values tells which of two windows wrote it.
+std::pair<AppSettings, WindowLayout> windowSettings(int w)
+{
+    AppSettings s;
+    s.FavoritesFolder = QStringLiteral("/fav/%1").arg(w);
+    s.DoubleClickAction = 1 + w;
+    s.UseProxy = w == 1;
+    s.ProxyHost = QStringLiteral("host-%1").arg(w);
+    s.ProxyPort = 8000 + w;
+    WindowLayout l;
+    l.width = 600 + w;
+    l.height = 440 + w;
+    l.top = 133 + w;
+    l.left = 191 + w;
+    l.treeWidth = 150 + w;
+    for (int i = 0; i < ListColumn::Count; ++i)
+        l.columnWidths[i] = 50 + i + 10 * w;
+    return {s, l};
+}
+
+// Which window's complete settings the bytes hold: 0 or 1, or -1 when they hold a mix or miss a key.
+int writerOf(const QByteArray& bytes)
+{
+    const auto value = [&](const char* section, const char* key) {
+        return ini::lookup(bytes, section, key).value_or("<missing>");
+    };
+    for (int w = 0; w < 2; ++w) {
+        const auto [s, l] = windowSettings(w);
+        QList<QByteArray> expected = {s.FavoritesFolder.toLatin1(),
+                                      QByteArray::number(s.DoubleClickAction),
+                                      QByteArray::number(s.UseProxy ? 1 : 0),
+                                      s.ProxyHost.toLatin1(),
+                                      QByteArray::number(s.ProxyPort),
+                                      QByteArray::number(l.width),
+                                      QByteArray::number(l.height),
+                                      QByteArray::number(l.top),
+                                      QByteArray::number(l.left),
+                                      QByteArray::number(l.treeWidth)};
+        QList<QByteArray> found = {value("PARM", "FAVORITES"), value("PARM", "DCACTION"),
+                                   value("PROXY", "USE"),      value("PROXY", "HOST"),
+                                   value("PROXY", "PORT"),     value("POS", "WIDTH"),
+                                   value("POS", "HEIGHT"),     value("POS", "TOP"),
+                                   value("POS", "LEFT"),       value("POS", "TWIDTH")};
+        for (int i = 0; i < ListColumn::Count; ++i) {
+            expected.append(QByteArray::number(l.columnWidths[i]));
+            found.append(value("POS", QByteArray("COL" + QByteArray::number(i + 1)).constData()));
+        }
+        if (found == expected)
+            return w;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Two windows ending at once, over and over, as at logout: at every moment the file holds one
+// window's complete settings, and the lines that are no setting stay.
+TEST_F(SettingsFileTest, TwoWindowsEndingAtOnceLeaveOneWindowsCompleteSettings)
+{
+    writeIni("; mine\r\n[PARM]\r\nOTHER=kept\r\n");
+    std::vector<pid_t> children;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto [s, l] = windowSettings(w);
+            int failed = 0;
+            for (int round = 0; round < 150; ++round) {
+                try {
+                    settingsFile().write(s, l);
+                } catch (const WriteError&) {
+                    failed = 1;
+                }
+            }
+            ::_exit(failed);
+        }
+        children.push_back(child);
+    }
+    int reads = 0;
+    int mixed = 0;
+    for (int running = int(children.size()); running > 0;) {
+        const QByteArray bytes = TempFavorites::readBytes(iniPath());
+        ++reads;
+        if (bytes.contains("FAVORITES") &&
+            (writerOf(bytes) < 0 || !bytes.startsWith("; mine\r\n[PARM]\r\n") ||
+             ini::lookup(bytes, "PARM", "OTHER") != "kept"))
+            ++mixed;
+        running = 0;
+        for (const pid_t child : children)
+            running += ::waitpid(child, nullptr, WNOHANG) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(mixed, 0);
+    const QByteArray last = TempFavorites::readBytes(iniPath());
+    EXPECT_GE(writerOf(last), 0);
+    EXPECT_EQ(ini::lookup(last, "PARM", "OTHER"), "kept");
+}
+
+// The home folder is $HOME when it is set and absolute, for the favorites search as for the
+// fallback; else the password database's.
+TEST_F(SettingsFileTest, HomeDecidesTheFavoritesSearch)
+{
+    struct HomeRestore
+    {
+        QByteArray saved = qgetenv("HOME");
+        bool wasSet = qEnvironmentVariableIsSet("HOME");
+        ~HomeRestore()
+        {
+            if (wasSet)
+                qputenv("HOME", saved);
+            else
+                qunsetenv("HOME");
+        }
+    } restore;
+    passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const QString database = decodeFileName(QByteArray(entry->pw_dir));
+
+    qputenv("HOME", QFile::encodeName(fav.scratch()));
+    EXPECT_EQ(homeDirectory(), fav.scratch());
+    const LoadedSettings found = SettingsFile(iniPath()).readSettings();
+    EXPECT_TRUE(found.favoritesFound);
+    EXPECT_EQ(found.settings.FavoritesFolder, fav.root());
+
+    QTemporaryDir empty;
+    qputenv("HOME", QFile::encodeName(empty.path()));
+    const LoadedSettings fallback = SettingsFile(iniPath()).readSettings();
+    EXPECT_FALSE(fallback.favoritesFound);
+    EXPECT_EQ(fallback.settings.FavoritesFolder, empty.path());
+
+    for (const char* notAbsolute : {"", "relative/home", "~"}) {
+        qputenv("HOME", notAbsolute);
+        EXPECT_EQ(homeDirectory(), database) << notAbsolute;
+    }
+    qunsetenv("HOME");
+    EXPECT_EQ(homeDirectory(), database);
 }

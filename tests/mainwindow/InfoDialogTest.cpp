@@ -3,6 +3,7 @@
 #include "mainwindow/InfoDialog.h"
 #include "ModalSteps.h"
 #include "WindowFixture.h"
+#include "platform/SafeWrite.h"
 #include "store/BookmarkFile.h"
 
 #include <QGroupBox>
@@ -96,11 +97,16 @@ TEST_F(InfoDialogTest, OkWritesUrlAndCommentAndRereadsTheRow)
     EXPECT_EQ(TempFavorites::readBytes(path),
               onlyShortcut + "[DEFAULT]\r\nBASEURL=http://example.com/\r\n[Lintora]\r\nCOMMENT=\r\n");
 
+    // URL and comment are one change of the file: one write, never half an edit.
+    int writes = 0;
+    setBeforeExchangeHookForTesting([&] { ++writes; });
     editWith([](TForm2& d) {
         d.Edit1->setText(QStringLiteral("http://new.example/"));
         d.Edit2->setText(QStringLiteral("メモ"));
         QTest::keyClick(d.Edit1, Qt::Key_Return); // Enter in an edit confirms
     });
+    setBeforeExchangeHookForTesting(nullptr);
+    EXPECT_EQ(writes, 1);
     EXPECT_EQ(TempFavorites::readBytes(path),
               onlyShortcut +
                   "[DEFAULT]\r\nBASEURL=http://new.example/\r\n[Lintora]\r\nCOMMENT=\x83\x81\x83\x82\r\n");

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace lintora;
 using lintora::test::TempFavorites;
@@ -37,7 +38,11 @@ void swapFolderForLink(const QString& path, const QString& target)
 
 struct HookReset
 {
-    ~HookReset() { setBeforeExchangeHookForTesting(nullptr); }
+    ~HookReset()
+    {
+        setWriteHookForTesting(WriteStep::ContentWritten, nullptr);
+        setWriteHookForTesting(WriteStep::Exchanged, nullptr);
+    }
 };
 
 } // namespace
@@ -170,17 +175,47 @@ TEST(LinkSwap, AFolderPutAtTheNameDuringAWriteIsNeverHidden)
         EXPECT_EQ(TempFavorites::readBytes(path + QStringLiteral("/mine.txt")), QByteArray("user's"));
         EXPECT_TRUE(temporariesIn(fav.root()).isEmpty());
     }
-    // Another file put at the name is not the one that was checked either.
+    // Another file put at the name is not the one that was read either: it is another version of
+    // the file, which the change is made on in its turn, so nothing of it is lost.
     TempFavorites fav;
     const QString path = fav.addFile(QStringLiteral("s.URL"), "old");
+    bool once = true;
     setBeforeExchangeHookForTesting([&] {
+        if (!std::exchange(once, false))
+            return;
         QFile::remove(path);
         QFile other(path);
         other.open(QIODevice::WriteOnly);
         other.write("someone else's");
     });
+    EXPECT_EQ(
+        updateFileSafely(
+            path, [](const QByteArray& current) { return current + " + mine"; }, WriteMode::ReplaceExisting),
+        WriteResult::Written);
+    EXPECT_EQ(TempFavorites::readBytes(path), QByteArray("someone else's + mine"));
+    EXPECT_TRUE(temporariesIn(fav.root()).isEmpty());
+}
+
+// The race of a folder put at the name while someone moves things about there: the folder the
+// exchange took goes back to its name however the name was left, and never stays hidden.
+TEST(LinkSwap, AFolderTakenByTheExchangeGoesBackWhenTheNameWasEmptiedMeanwhile)
+{
+    const HookReset reset;
+    TempFavorites fav;
+    const QString path = fav.addFile(QStringLiteral("s.URL"), "old");
+    const QString aside = fav.root() + QStringLiteral("/aside");
+    setBeforeExchangeHookForTesting([&] {
+        QFile::remove(path);
+        QDir().mkpath(path);
+        QFile user(path + QStringLiteral("/mine.txt"));
+        user.open(QIODevice::WriteOnly);
+        user.write("user's");
+    });
+    // Right after the exchange the racer moves what now has the name (the new content) away.
+    setWriteHookForTesting(WriteStep::Exchanged, [&] { QDir().rename(path, aside); });
     EXPECT_THROW(writeFileSafely(path, "new", WriteMode::ReplaceExisting), WriteError);
-    EXPECT_EQ(TempFavorites::readBytes(path), QByteArray("someone else's"));
+    EXPECT_TRUE(isRealDirectory(path));
+    EXPECT_EQ(TempFavorites::readBytes(path + QStringLiteral("/mine.txt")), QByteArray("user's"));
     EXPECT_TRUE(temporariesIn(fav.root()).isEmpty());
 }
 
