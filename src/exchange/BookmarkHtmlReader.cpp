@@ -437,7 +437,8 @@ std::optional<TextForm> textForm(ByteSource& source, const QByteArray& first, QB
     QByteArray piece = first;
     QByteArray tail;
     while (!piece.isEmpty()) {
-        utf8.decode(piece);
+        const QString checked = utf8.decode(piece); // the decoding happens only when its result is taken
+        Q_UNUSED(checked);
         if (utf8.hasError())
             return TextForm::Cp932;
         tail = (tail + piece).right(4);

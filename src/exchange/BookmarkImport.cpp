@@ -211,7 +211,9 @@ int BookmarkImporter::addTarget(const QString& path, bool existing)
         std::vector<DirEntry> entries;
         enumerateFolder(path, EnumerateMode::Folders, entries);
         for (const DirEntry& e : entries) {
-            target.taken.insert(BookmarkNames::clashKey(e.name));
+            // A name in Shift-JIS bytes is taken by its shown form: an imported name equal to it
+            // would show the same.
+            target.taken.insert(BookmarkNames::clashKey(displayFileName(e.name)));
             // Links copied from a Japanese Windows may still be named in Shift-JIS bytes.
             if (target.links.isEmpty() && (e.attributes & FileAttribute::Directory) &&
                 !(e.attributes & FileAttribute::ReparsePoint) && displayFileName(e.name) == linksFolderName())
