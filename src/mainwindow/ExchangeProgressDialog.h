@@ -16,6 +16,8 @@ namespace lintora {
 // hand (what was made stays; nothing is left half-written). The window stays responsive meanwhile.
 class ExchangeProgressDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     // Runs work on a worker thread with the dialog shown, until it ends; an error it throws is raised
     // again here, on the window's thread.
