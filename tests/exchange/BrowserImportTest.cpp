@@ -137,6 +137,11 @@ TEST_F(BrowserImport, WhileFirefoxIsRunning)
                 "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n");
     prefs.close();
     QProcess process;
+    // Firefox's own files (crash reports, pings) stay in the test's folder too.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), fav.scratch());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fav.scratch() + QStringLiteral("/config"));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(firefox, {QStringLiteral("--headless"), QStringLiteral("--no-remote"),
