@@ -1,7 +1,8 @@
 // Measures the import of a bookmark HTML file and the export of a favorites tree against the plain
 // cost of writing or reading the same number of files (the floor).
-// Usage: bench_exchange [import bookmarks] [export bookmarks] [rounds]
-// Defaults: import of 20000 bookmarks (in 1000 folders), export of 100000 (in 5000), best of 3.
+// Usage: bench_exchange [import bookmarks] [export bookmarks] [rounds] [equal titles] [memory MB]
+// Defaults: import of 20000 bookmarks (in 1000 folders), export of 100000 (in 5000), best of 3;
+// import of 100000 bookmarks of one title into one folder; peak memory of importing a 100 MB file.
 
 #include "BenchSupport.h"
 
@@ -14,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace lintora;
 
@@ -61,6 +64,68 @@ WriteFloor writeFloorFor(const BookmarkHtmlDocument& document, const QString& ro
     return floor;
 }
 
+// A bookmark file of count bookmarks, all titled alike, in one folder.
+QByteArray equalTitles(int count)
+{
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    for (int i = 0; i < count; ++i)
+        html += "<DT><A HREF=\"http://same.example/" + QByteArray::number(i) + "\">same</A>\n";
+    return html + "</DL><p>\n";
+}
+
+// A bookmark file of about megabytes MB: bookmarks with long descriptions, 50 to a folder, so that
+// the size is there without millions of files to make.
+QByteArray largeFile(int megabytes)
+{
+    const QByteArray description(1500, 'd');
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    const qsizetype target = qsizetype(megabytes) << 20;
+    for (int i = 0; html.size() < target; ++i) {
+        if (i % 50 == 0)
+            html += (i ? "</DL><p>\n" : "") + QByteArray("<DT><H3>F") + QByteArray::number(i / 50) +
+                    "</H3>\n<DL><p>\n";
+        html += "<DT><A HREF=\"https://big.example/" + QByteArray::number(i) +
+                "\" ADD_DATE=\"1600000000\">B" + QByteArray::number(i) + "</A>\n<DD>" + description + "\n";
+    }
+    return html + "</DL><p>\n</DL><p>\n";
+}
+
+// The peak resident memory of a child process that imports file into folder, and the peak it had
+// before the import began (its libraries and the program's own start), in MB.
+std::pair<double, double> importPeakMb(const QString& file, const QString& folder)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {0, 0};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        importBookmarkHtml(file, folder);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long values[2] = {before.ru_maxrss, after.ru_maxrss};
+        if (::write(pipeFds[1], values, sizeof values) != sizeof values)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    long values[2] = {0, 0};
+    if (::read(pipeFds[0], values, sizeof values) != sizeof values)
+        values[0] = values[1] = 0;
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return {values[1] / 1024.0, values[0] / 1024.0};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +134,8 @@ int main(int argc, char** argv)
     const int importBookmarks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int exportBookmarks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const int equalCount = argc > 4 ? std::max(1, std::atoi(argv[4])) : 100000;
+    const int memoryMb = argc > 5 ? std::max(1, std::atoi(argv[5])) : 100;
 
     // ---- Import ------------------------------------------------------------------------------
     bench::FavoritesShape importShape;
@@ -111,6 +178,52 @@ int main(int argc, char** argv)
     std::printf("%-44s %9.1f %8.2f\n", "importBookmarkHtml", importBest, importBest / floorBest);
     std::printf("%-44s %9.1f %8.2f\n", "  of which reading the file (libxml2)", readBest,
                 readBest / floorBest);
+
+    // ---- Equal titles: the cost of each name stays the same --------------------------------------
+    {
+        const QString file = source.tempPath() + QStringLiteral("/equal.html");
+        const QByteArray equal = equalTitles(equalCount);
+        writeFile(file, equal);
+        const BookmarkHtmlDocument equalDocument = BookmarkHtmlReader::read(equal);
+        const QString floorFolder = freshFolder("equal-floor");
+        const WriteFloor floor = writeFloorFor(equalDocument, floorFolder);
+        const double floorMs = bench::elapsedMs(floor);
+        const QString importFolder = freshFolder("equal-import");
+        // The first half and the whole: linear cost makes the second half cost as much as the first.
+        const QString halfFile = source.tempPath() + QStringLiteral("/equal-half.html");
+        writeFile(halfFile, equalTitles(equalCount / 2));
+        const QString halfFolder = freshFolder("equal-half");
+        const double halfMs = bench::elapsedMs([&] { importBookmarkHtml(halfFile, halfFolder); });
+        const double importMs = bench::elapsedMs([&] { importBookmarkHtml(file, importFolder); });
+        std::printf("\nimport of %d bookmarks with one title into one folder\n", equalCount);
+        std::printf("%-44s %9s %8s\n", "pass", "ms", "x floor");
+        std::printf("%-44s %9.1f %8.2f\n", "floor (create/write/close)", floorMs, 1.0);
+        std::printf("%-44s %9.1f %8.2f\n", "importBookmarkHtml", importMs, importMs / floorMs);
+        std::printf("%-44s %9.1f %8.2f\n", "  the first half alone", halfMs, halfMs / floorMs);
+        std::printf("%-44s %9.2f\n", "  whole / half (2.00 when linear)", importMs / halfMs);
+        removePermanently({floorFolder, importFolder, halfFolder});
+    }
+
+    // ---- Peak memory of a large file ------------------------------------------------------------
+    {
+        const QString file = source.tempPath() + QStringLiteral("/large.html");
+        qsizetype size = 0;
+        {
+            const QByteArray large = largeFile(memoryMb);
+            size = large.size();
+            writeFile(file, large);
+        }
+        const QString folder = freshFolder("large");
+        const auto [peak, before] = importPeakMb(file, folder);
+        const double fileMb = size / 1048576.0;
+        std::printf("\npeak memory of importing a %.1f MB file (in a process of its own)\n", fileMb);
+        std::printf("%-44s %9.1f MB\n", "peak resident memory", peak);
+        std::printf("%-44s %9.1f MB\n", "  before the import", before);
+        std::printf("%-44s %9.2f (goal: at most 3)\n", "  import's own peak / file size",
+                    (peak - before) / fileMb);
+        removePermanently({folder});
+        QFile::remove(file);
+    }
 
     // ---- Export ------------------------------------------------------------------------------
     bench::FavoritesShape exportShape;

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev googletest
   libcurl4-openssl-dev
   libxml2-dev
+  libsqlite3-dev
   fonts-ipafont-gothic
   tinyproxy openssl
   qt6-translations-l10n

@@ -19,6 +19,27 @@ namespace {
 
 const QString Name = QStringLiteral("export");
 
+QString counted(int count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// The counts of an export, and the bookmarks left out for want of an address.
+QString exportedText(const ExportSummary& summary)
+{
+    QString text = QStringLiteral("Exported %1 and %2")
+                       .arg(counted(summary.folders, "folder", "folders"))
+                       .arg(counted(summary.bookmarks, "bookmark", "bookmarks"));
+    return text;
+}
+
+QString leftOutText(const ExportSummary& summary)
+{
+    return summary.withoutUrl > 0 ? QStringLiteral("%1 without URL left out.\n")
+                                        .arg(counted(summary.withoutUrl, "bookmark", "bookmarks"))
+                                  : QString();
+}
+
 } // namespace
 
 int runExportCommand(const QStringList& arguments, CommandOutput& io)
@@ -59,16 +80,12 @@ int runExportCommand(const QStringList& arguments, CommandOutput& io)
             throw BookmarkExchangeError(
                 QStringLiteral("フォルダ %1 が見つかりません").arg(displayFileName(*folder)));
         io.out.write(BookmarkHtmlWriter::write(favoritesDocument(*folder, &summary)));
-        io.say(QStringLiteral("Exported %1 folders and %2 bookmarks.\n")
-                   .arg(summary.folders)
-                   .arg(summary.bookmarks));
+        io.say(exportedText(summary) + QStringLiteral(".\n") + leftOutText(summary));
     } else {
         const QString file = absoluteCleanPath(target);
         summary = exportBookmarkHtml(*folder, file);
-        io.print(QStringLiteral("Exported %1 folders and %2 bookmarks to %3.\n")
-                     .arg(summary.folders)
-                     .arg(summary.bookmarks)
-                     .arg(displayFileName(file)));
+        io.print(exportedText(summary) + QStringLiteral(" to %1.\n").arg(displayFileName(file)) +
+                 leftOutText(summary));
     }
     return ExitCode::Success;
 }

@@ -7,7 +7,7 @@
 namespace lintora {
 
 // One folder or bookmark of a bookmark HTML file (the Netscape bookmark file format that browsers
-// exchange bookmarks in).
+// exchange bookmarks in), or of a browser's own bookmark store.
 struct BookmarkHtmlEntry
 {
     enum class Kind
@@ -27,6 +27,11 @@ struct BookmarkHtmlEntry
     // Seconds since 1970 (UTC); 0 when the file gives none.
     qint64 addDate = 0;
     qint64 lastModified = 0;
+    // Folders only: the browser's toolbar (PERSONAL_TOOLBAR_FOLDER), the Windows favorites' Links bar.
+    bool toolbar = false;
+    // The title as written differed inside (runs of blanks, tabs or line breaks collapsed, control
+    // characters dropped), not only by blanks at its ends.
+    bool titleAltered = false;
 };
 
 // The contents of a bookmark HTML file. Entries stand in document order, each folder before the

@@ -1,12 +1,18 @@
 #include "exchange/BookmarkHtmlReader.h"
 
 #include "platform/Cp932.h"
+#include "platform/FileName.h"
 
 #include <QStringDecoder>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lintora {
 
@@ -54,15 +60,30 @@ QString decodeUtf8OrCp932(const QByteArray& bytes)
 
 // ---- Element events to folders and bookmarks ------------------------------------------------------
 
+// Trims the blanks a browser trims at the ends of a text.
+QString trimmedHtmlBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHtmlBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isHtmlBlank(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 class EntryCollector
 {
 public:
-    BookmarkHtmlDocument document;
+    explicit EntryCollector(const BookmarkEntrySink& sink) : m_sink(sink) {}
+
+    bool isBookmarkFile = false;
+    bool stopped = false;
 
     void doctype(const char* name)
     {
         if (name && qstrnicmp(name, "NETSCAPE-Bookmark-file", 22) == 0)
-            document.isBookmarkFile = true;
+            isBookmarkFile = true;
     }
 
     void start(const char* name, const xmlChar** attributes)
@@ -78,8 +99,10 @@ public:
             beginCapture(Capture::Title);
         } else if (std::strcmp(name, "h3") == 0) {
             endCapture();
-            add(BookmarkHtmlEntry::Kind::Folder, attributes);
-            m_pendingFolder = int(document.entries.size()) - 1;
+            BookmarkHtmlEntry& entry = add(BookmarkHtmlEntry::Kind::Folder, attributes);
+            const char* toolbar = attribute(attributes, "personal_toolbar_folder");
+            entry.toolbar = toolbar && qstricmp(toolbar, "true") == 0;
+            m_pendingFolder = m_nextIndex - 1;
             beginCapture(Capture::Title);
         } else if (std::strcmp(name, "dl") == 0) {
             endCapture();
@@ -94,7 +117,7 @@ public:
             endCapture();
             // A description belongs to the bookmark just read; one after a folder heading is
             // dropped (a folder has no comment), and the heading still waits for its list.
-            if (!document.entries.empty() && m_lastWasBookmark)
+            if (m_pending && m_pending->kind == BookmarkHtmlEntry::Kind::Bookmark)
                 beginCapture(Capture::Description);
         } else if (std::strcmp(name, "br") == 0) {
             m_text += ' ';
@@ -123,7 +146,13 @@ public:
             m_text.append(bytes, size);
     }
 
-    void finish() { endCapture(); }
+    void finish()
+    {
+        endCapture();
+        flush();
+        if (isBookmarkFile)
+            deliverHeld();
+    }
 
 private:
     enum class Capture
@@ -163,16 +192,45 @@ private:
 
     BookmarkHtmlEntry& add(BookmarkHtmlEntry::Kind kind, const xmlChar** attributes)
     {
+        flush();
         if (!m_lists.empty())
-            document.isBookmarkFile = true; // a folder or bookmark inside a <DL>
-        BookmarkHtmlEntry entry;
+            isBookmarkFile = true; // a folder or bookmark inside a <DL>
+        m_pending.emplace();
+        BookmarkHtmlEntry& entry = *m_pending;
         entry.kind = kind;
         entry.parent = currentFolder();
         entry.addDate = seconds(attribute(attributes, "add_date"));
         entry.lastModified = seconds(attribute(attributes, "last_modified"));
-        document.entries.push_back(std::move(entry));
-        m_lastWasBookmark = kind == BookmarkHtmlEntry::Kind::Bookmark;
-        return document.entries.back();
+        ++m_nextIndex;
+        return entry;
+    }
+
+    // Hands the entry read last on: to the sink once the file is known to be a bookmark file, until
+    // then into a queue (a web page's links never reach the sink).
+    void flush()
+    {
+        if (!m_pending)
+            return;
+        if (isBookmarkFile) {
+            deliverHeld();
+            deliver(*m_pending);
+        } else {
+            m_held.push_back(std::move(*m_pending));
+        }
+        m_pending.reset();
+    }
+
+    void deliverHeld()
+    {
+        for (const BookmarkHtmlEntry& entry : m_held)
+            deliver(entry);
+        m_held.clear();
+    }
+
+    void deliver(const BookmarkHtmlEntry& entry)
+    {
+        if (!stopped && !m_sink(entry))
+            stopped = true;
     }
 
     void beginCapture(Capture capture)
@@ -185,19 +243,27 @@ private:
     {
         if (m_capture == Capture::None)
             return;
-        BookmarkHtmlEntry& entry = document.entries.back();
-        const QString text = collapseHtmlWhitespace(withoutControlCharacters(QString::fromUtf8(m_text)));
-        if (m_capture == Capture::Title)
-            entry.title = text;
-        else
-            entry.description = text;
+        if (m_pending) {
+            BookmarkHtmlEntry& entry = *m_pending;
+            const QString raw = QString::fromUtf8(m_text);
+            const QString text = collapseHtmlWhitespace(withoutControlCharacters(raw));
+            if (m_capture == Capture::Title) {
+                entry.title = text;
+                entry.titleAltered = text != trimmedHtmlBlanks(raw);
+            } else {
+                entry.description = text;
+            }
+        }
         m_capture = Capture::None;
         m_text.clear();
     }
 
+    const BookmarkEntrySink& m_sink;
+    std::optional<BookmarkHtmlEntry> m_pending; // the entry being read
+    std::vector<BookmarkHtmlEntry> m_held;      // read before the file showed what it is
+    int m_nextIndex = 0;
     std::vector<int> m_lists; // the folder of each open <DL>
     int m_pendingFolder = -1; // a folder heading waiting for its <DL>
-    bool m_lastWasBookmark = false;
     Capture m_capture = Capture::None;
     QByteArray m_text;
 };
@@ -230,11 +296,6 @@ void onCharacters(void* context, const xmlChar* text, int size)
 
 // Tag soup is the normal case here: the parser's complaints are not for the user.
 void ignoreMessage(void*, const char*, ...) {}
-
-struct ParserFree
-{
-    void operator()(htmlParserCtxtPtr parser) const { htmlFreeParserCtxt(parser); }
-};
 
 } // namespace
 
@@ -272,11 +333,150 @@ QString BookmarkHtmlReader::decode(const QByteArray& bytes)
     return declared.decode(bytes);
 }
 
-BookmarkHtmlDocument BookmarkHtmlReader::read(const QByteArray& bytes)
-{
-    const QByteArray text = decode(bytes).toUtf8();
-    xmlInitParser();
+namespace {
 
+// The raw bytes of a bookmark file, piece by piece, from the start again when asked.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    virtual bool rewind() = 0;
+    // The next piece; empty at the end. False when the file cannot be read.
+    virtual bool next(QByteArray& piece) = 0;
+};
+
+constexpr qsizetype Piece = 256 * 1024;
+
+class MemorySource : public ByteSource
+{
+public:
+    explicit MemorySource(const QByteArray& bytes) : m_bytes(bytes) {}
+    bool rewind() override
+    {
+        m_at = 0;
+        return true;
+    }
+    bool next(QByteArray& piece) override
+    {
+        const qsizetype size = std::min(Piece, m_bytes.size() - m_at);
+        piece = QByteArray::fromRawData(m_bytes.constData() + m_at, size);
+        m_at += size;
+        return true;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at = 0;
+};
+
+class FileSource : public ByteSource
+{
+public:
+    explicit FileSource(const QString& path) : m_path(encodeFileName(path)) {}
+    ~FileSource() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool open()
+    {
+        m_fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        struct stat st
+        {
+        };
+        return ::fstat(m_fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    }
+    bool rewind() override { return ::lseek(m_fd, 0, SEEK_SET) == 0; }
+    bool next(QByteArray& piece) override
+    {
+        piece.resize(Piece);
+        qsizetype got = 0;
+        while (got < Piece) {
+            const ssize_t n = ::read(m_fd, piece.data() + got, std::size_t(Piece - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        piece.truncate(got);
+        return true;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+enum class TextForm
+{
+    Utf8,         // valid UTF-8: handed to the parser as it is
+    Utf8WithMark, // a byte-order mark says UTF-8: decoded, a bad byte replaced
+    Cp932,
+    Declared // another charset the <META> or a byte-order mark declares
+};
+
+// Which form the bytes are in, as BookmarkHtmlReader::decode decides; may read the whole source.
+std::optional<TextForm> textForm(ByteSource& source, const QByteArray& first, QByteArray& declaredName)
+{
+    if (first.startsWith("\xEF\xBB\xBF"))
+        return TextForm::Utf8WithMark;
+    QStringDecoder declared = QStringDecoder::decoderForHtml(first);
+    declaredName = declared.isValid() ? QByteArray(declared.name()) : QByteArray();
+    if (isShiftJisName(declaredName))
+        return TextForm::Cp932;
+    if (!declaredName.isEmpty() && !isUtf8Name(declaredName))
+        return TextForm::Declared;
+    // Qt answers UTF-8 both for a declared UTF-8 and for no declaration at all; files saved as
+    // Shift-JIS under a UTF-8 label are not rare either, so the bytes decide.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QByteArray piece = first;
+    QByteArray tail;
+    while (!piece.isEmpty()) {
+        const QString checked = utf8.decode(piece); // the decoding happens only when its result is taken
+        Q_UNUSED(checked);
+        if (utf8.hasError())
+            return TextForm::Cp932;
+        tail = (tail + piece).right(4);
+        if (!source.next(piece))
+            return std::nullopt;
+    }
+    // A character cut short at the very end is no UTF-8 either.
+    for (qsizetype i = tail.size() - 1; i >= 0; --i) {
+        const quint8 b = quint8(tail[i]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (expected > tail.size() - i)
+            return TextForm::Cp932;
+        break;
+    }
+    return TextForm::Utf8;
+}
+
+struct ParserFreeAll
+{
+    void operator()(htmlParserCtxtPtr parser) const { htmlFreeParserCtxt(parser); }
+};
+
+std::optional<BookmarkHtmlReader::Result> parse(ByteSource& source, const BookmarkEntrySink& sink)
+{
+    BookmarkHtmlReader::Result result;
+    QByteArray first;
+    if (!source.next(first))
+        return std::nullopt;
+    QByteArray declaredName;
+    const std::optional<TextForm> form = textForm(source, first, declaredName);
+    if (!form)
+        return std::nullopt;
+    if (!source.rewind())
+        return std::nullopt;
+
+    xmlInitParser();
     htmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     handler.internalSubset = onInternalSubset;
@@ -287,13 +487,13 @@ BookmarkHtmlDocument BookmarkHtmlReader::read(const QByteArray& bytes)
     handler.error = ignoreMessage;
     handler.fatalError = ignoreMessage;
 
-    EntryCollector collector;
-    // The text is UTF-8 by now, whatever the <META> says; the push parser reads it piece by piece,
-    // so a large file is never held twice as a tree.
-    std::unique_ptr<htmlParserCtxt, ParserFree> parser(
+    EntryCollector collector(sink);
+    // The parser gets UTF-8, whatever the <META> says, piece by piece: nothing of the file is held
+    // longer than the parser needs it.
+    std::unique_ptr<htmlParserCtxt, ParserFreeAll> parser(
         htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
     if (!parser)
-        return collector.document;
+        return result;
     parser->_private = &collector;
     // No HTML_PARSE_NOIMPLIED: with it, this parser stops pushing events after the <HEAD> part.
     htmlCtxtUseOptions(parser.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
@@ -302,14 +502,81 @@ BookmarkHtmlDocument BookmarkHtmlReader::read(const QByteArray& bytes)
     parser->sax->error = ignoreMessage;
     parser->sax->fatalError = ignoreMessage;
 
-    constexpr qsizetype Piece = 256 * 1024;
-    for (qsizetype at = 0; at < text.size(); at += Piece) {
-        const qsizetype size = std::min(Piece, text.size() - at);
-        htmlParseChunk(parser.get(), text.constData() + at, int(size), 0);
+    QStringDecoder decoder = *form == TextForm::Declared ? QStringDecoder(declaredName.constData())
+                                                         : QStringDecoder(QStringConverter::Utf8);
+    const auto push = [&](const QByteArray& text) {
+        if (!text.isEmpty() && !collector.stopped)
+            htmlParseChunk(parser.get(), text.constData(), int(text.size()), 0);
+        if (collector.stopped)
+            xmlStopParser(parser.get());
+    };
+    QByteArray piece;
+    QByteArray carry; // CP932: the bytes after the last line break, whose last character may be cut
+    bool atStart = true;
+    for (;;) {
+        if (!source.next(piece))
+            return std::nullopt;
+        if (atStart && *form == TextForm::Utf8WithMark && piece.startsWith("\xEF\xBB\xBF"))
+            piece = piece.mid(3);
+        atStart = false;
+        const bool end = piece.isEmpty();
+        switch (*form) {
+        case TextForm::Utf8:
+            push(piece);
+            break;
+        case TextForm::Utf8WithMark:
+        case TextForm::Declared:
+            push(QString(decoder.decode(piece)).toUtf8());
+            break;
+        case TextForm::Cp932: {
+            // A line break is never part of a two-byte character, so the text up to one decodes whole.
+            carry += piece;
+            const qsizetype cut = end ? carry.size() : carry.lastIndexOf('\n') + 1;
+            if (cut > 0) {
+                push(decodeCp932(carry.constData(), cut).toUtf8());
+                carry.remove(0, cut);
+            }
+            break;
+        }
+        }
+        if (end || collector.stopped)
+            break;
     }
-    htmlParseChunk(parser.get(), nullptr, 0, 1);
+    if (!collector.stopped)
+        htmlParseChunk(parser.get(), nullptr, 0, 1);
     collector.finish();
-    return std::move(collector.document);
+    result.isBookmarkFile = collector.isBookmarkFile;
+    result.stopped = collector.stopped;
+    return result;
+}
+
+} // namespace
+
+BookmarkHtmlDocument BookmarkHtmlReader::read(const QByteArray& bytes)
+{
+    BookmarkHtmlDocument document;
+    const Result result = readBytes(bytes, [&](const BookmarkHtmlEntry& entry) {
+        document.entries.push_back(entry);
+        return true;
+    });
+    document.isBookmarkFile = result.isBookmarkFile;
+    return document;
+}
+
+BookmarkHtmlReader::Result BookmarkHtmlReader::readBytes(const QByteArray& bytes,
+                                                         const BookmarkEntrySink& sink)
+{
+    MemorySource source(bytes);
+    return parse(source, sink).value_or(Result{});
+}
+
+std::optional<BookmarkHtmlReader::Result> BookmarkHtmlReader::readFile(const QString& path,
+                                                                       const BookmarkEntrySink& sink)
+{
+    FileSource source(path);
+    if (!source.open())
+        return std::nullopt;
+    return parse(source, sink);
 }
 
 } // namespace lintora

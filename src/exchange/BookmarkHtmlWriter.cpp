@@ -50,6 +50,8 @@ QByteArray BookmarkHtmlWriter::write(const BookmarkHtmlDocument& document)
         if (entry.kind == BookmarkHtmlEntry::Kind::Folder) {
             out += "<DT><H3";
             appendDates(out, entry);
+            if (entry.toolbar)
+                out += " PERSONAL_TOOLBAR_FOLDER=\"true\"";
             out += '>' + escaped(entry.title) + "</H3>\n";
             indent();
             out += "<DL><p>\n";

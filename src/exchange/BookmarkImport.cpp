@@ -24,16 +24,9 @@ namespace lintora {
 
 namespace {
 
-// A folder being filled, with the names already taken in it (by clashKey).
-struct TargetFolder
-{
-    QString path;
-    QSet<QString> taken;
-};
-
 // Enough to get past any number of equal titles in one folder; a folder that still clashes after
 // this many is not a place to import into.
-constexpr int MaxAttempts = 100000;
+constexpr int MaxAttempts = 10'000'000;
 
 [[noreturn]] void throwWriteError(const QString& path)
 {
@@ -50,49 +43,6 @@ timespec asTimespec(qint64 seconds)
     timespec t{};
     t.tv_sec = time_t(seconds);
     return t;
-}
-
-// Creates the folder under the first free name; returns that name.
-QString createFolder(TargetFolder& parent, const QString& name, QString& path)
-{
-    for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
-        const QString candidate = BookmarkNames::numbered(name, attempt);
-        const QString key = BookmarkNames::clashKey(candidate);
-        if (parent.taken.contains(key))
-            continue;
-        path = joinPath(parent.path, candidate);
-        parent.taken.insert(key);
-        if (::mkdir(encodeFileName(path).constData(), 0777) == 0)
-            return candidate;
-        if (errno != EEXIST) // something made since the folder was listed is skipped like the rest
-            throwWriteError(path);
-    }
-    throwWriteError(joinPath(parent.path, name));
-}
-
-// Creates the shortcut file under the first free name (an existing file is never touched), complete
-// the moment it appears, so that no other writer ever reads it half written; returns that name
-// without ".URL".
-QString createShortcut(TargetFolder& parent, const QString& name, const QByteArray& bytes, qint64 time)
-{
-    static const QString Extension = QStringLiteral(".URL");
-    for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
-        const QString candidate = BookmarkNames::numbered(name, attempt, Extension);
-        const QString key = BookmarkNames::clashKey(candidate);
-        if (parent.taken.contains(key))
-            continue;
-        parent.taken.insert(key);
-        const QString path = joinPath(parent.path, candidate);
-        const bool created = createFileSafely(path, bytes, [time](int fd) {
-            if (time > 0) {
-                const timespec times[2] = {asTimespec(time), asTimespec(time)};
-                ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import
-            }
-        });
-        if (created)
-            return candidate.chopped(Extension.size());
-    }
-    throwWriteError(joinPath(parent.path, name));
 }
 
 QString percentEncoded(QStringView character)
@@ -171,36 +121,74 @@ QString cp932SafeUrl(const QString& url)
     return out;
 }
 
-QByteArray shortcutFileBytes(const QString& url, const QString& comment, bool* changedComment)
+QString cutToCp932Bytes(const QString& text, qsizetype maxBytes, bool isUrl, bool* cut)
 {
-    // The INI layer's own write rules, on an empty file: "[InternetShortcut]" CR LF "URL=..." CR LF.
-    QByteArray bytes =
-        ini::withValue(QByteArray(), "InternetShortcut", "URL", encodeCp932(cp932SafeUrl(url)));
+    if (cut)
+        *cut = false;
+    // Every character takes at least one byte, so only the first maxBytes characters can matter.
+    if (text.size() <= maxBytes / 2 || encodeCp932(text).size() <= maxBytes)
+        return text;
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype units =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype size = encodeCp932(text.mid(i, units)).size();
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += units;
+    }
+    if (isUrl) {
+        // "%4" or "%" at the end would be a broken escape: the whole escape goes.
+        for (qsizetype back = 1; back <= 2 && back <= i; ++back) {
+            if (text[i - back] == QLatin1Char('%')) {
+                i -= back;
+                break;
+            }
+        }
+    }
+    if (cut)
+        *cut = true;
+    return text.left(i);
+}
+
+QString linksFolderName()
+{
+    return QStringLiteral("リンク");
+}
+
+QByteArray shortcutFileBytes(const QString& url, const QString& comment, bool* changedComment, bool* cut)
+{
+    const QString safeUrl = cp932SafeUrl(url);
     const bool lossy = !comment.isEmpty() && !canEncodeCp932(comment);
-    if (!comment.isEmpty())
-        bytes = ini::withValue(bytes, TBMFile::PrivateSection, "COMMENT", encodeCp932(comment));
+    // A value is read back up to the INI bound: anything longer is cut here, at a character, so that
+    // the file holds what it gives back and stays far below the read bound of a whole file. A value
+    // written inside quotes needs two bytes more, hence the second try.
+    bool cutUrl = false;
+    bool cutComment = false;
+    QByteArray bytes;
+    for (qsizetype bound = ini::MaxValueBytes; bound > 0; bound -= 2) {
+        const QByteArray storedUrl = encodeCp932(cutToCp932Bytes(safeUrl, bound, true, &cutUrl));
+        const QByteArray storedComment = encodeCp932(cutToCp932Bytes(comment, bound, false, &cutComment));
+        // The INI layer's own write rules, on an empty file: "[InternetShortcut]" CR LF "URL=..." CR LF.
+        bytes = ini::withValue(QByteArray(), "InternetShortcut", "URL", storedUrl);
+        if (!comment.isEmpty())
+            bytes = ini::withValue(bytes, TBMFile::PrivateSection, "COMMENT", storedComment);
+        if (ini::lookup(bytes, "InternetShortcut", "URL").value_or(QByteArray()) == storedUrl.trimmed() &&
+            (comment.isEmpty() || ini::lookup(bytes, TBMFile::PrivateSection, "COMMENT") == storedComment))
+            break;
+    }
     if (changedComment)
         *changedComment = lossy;
+    if (cut)
+        *cut = cutUrl || cutComment;
     return bytes;
 }
 
-ImportSummary importBookmarkHtml(const QString& htmlFile, const QString& intoFolder)
-{
-    // A browser's bookmark file with icons runs to megabytes, far beyond a shortcut's read bound; one
-    // larger than this bound is refused rather than imported in part.
-    constexpr qsizetype MaxBookmarkHtmlBytes = qsizetype(256) << 20;
-    QByteArray bytes;
-    bool truncated = false;
-    if (!readWholeFile(htmlFile, bytes, &truncated, MaxBookmarkHtmlBytes) || truncated)
-        throw BookmarkExchangeError(QStringLiteral("%1 を読み込めません").arg(htmlFile));
-    const BookmarkHtmlDocument document = BookmarkHtmlReader::read(bytes);
-    if (!document.isBookmarkFile)
-        throw BookmarkExchangeError(
-            QStringLiteral("%1 はブックマークの HTML ファイルではありません").arg(htmlFile));
-    return importBookmarkDocument(document, intoFolder);
-}
+// ---- BookmarkImporter ------------------------------------------------------------------------------
 
-ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const QString& intoFolder)
+BookmarkImporter::BookmarkImporter(const QString& intoFolder, ExchangeControl* control) : m_control(control)
 {
     if (!directoryExists(intoFolder))
         throw BookmarkExchangeError(QStringLiteral("フォルダ %1 が見つかりません").arg(intoFolder));
@@ -212,62 +200,185 @@ ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const
     if (::stat(nativeInto.constData(), &st) != 0 || (st.st_mode & 0222) == 0 ||
         ::faccessat(AT_FDCWD, nativeInto.constData(), W_OK, AT_EACCESS) != 0)
         throwWriteError(intoFolder);
+    addTarget(intoFolder, true);
+}
 
-    ImportSummary summary;
-    // targets[0] is intoFolder; a folder entry's own target is targets[targetOf[index]].
-    std::vector<TargetFolder> targets(1);
-    targets[0].path = intoFolder;
-    std::vector<DirEntry> existing;
-    enumerateFolder(intoFolder, EnumerateMode::Folders, existing);
-    for (const DirEntry& e : existing)
-        targets[0].taken.insert(BookmarkNames::clashKey(e.name));
-    std::vector<int> targetOf(document.entries.size(), 0);
-    // Folder dates are set at the end: every file made inside a folder changes its date again.
-    std::vector<std::pair<QString, qint64>> folderTimes;
-
-    for (std::size_t i = 0; i < document.entries.size(); ++i) {
-        const BookmarkHtmlEntry& entry = document.entries[i];
-        const int parentTarget = entry.parent >= 0 ? targetOf[std::size_t(entry.parent)] : 0;
-        if (entry.kind == BookmarkHtmlEntry::Kind::Folder) {
-            QString path;
-            const QString name = createFolder(targets[std::size_t(parentTarget)],
-                                              BookmarkNames::folderName(entry.title), path);
-            targets.push_back(TargetFolder{path, {}});
-            targetOf[i] = int(targets.size()) - 1;
-            if (fileTimeOf(entry) > 0)
-                folderTimes.emplace_back(path, fileTimeOf(entry));
-            ++summary.folders;
-            if (name != entry.title)
-                ++summary.renamedNames;
-        } else {
-            bool changedComment = false;
-            const QByteArray bytes = shortcutFileBytes(entry.url, entry.description, &changedComment);
-            const QString name =
-                createShortcut(targets[std::size_t(parentTarget)],
-                               BookmarkNames::bookmarkName(entry.title, entry.url), bytes, fileTimeOf(entry));
-            ++summary.bookmarks;
-            if (name != entry.title)
-                ++summary.renamedNames;
-            if (changedComment)
-                ++summary.changedComments;
+int BookmarkImporter::addTarget(const QString& path, bool existing)
+{
+    Target target;
+    target.path = path;
+    if (existing) {
+        std::vector<DirEntry> entries;
+        enumerateFolder(path, EnumerateMode::Folders, entries);
+        for (const DirEntry& e : entries) {
+            // A name in Shift-JIS bytes is taken by its shown form: an imported name equal to it
+            // would show the same.
+            target.taken.insert(BookmarkNames::clashKey(displayFileName(e.name)));
+            // Links copied from a Japanese Windows may still be named in Shift-JIS bytes.
+            if (target.links.isEmpty() && (e.attributes & FileAttribute::Directory) &&
+                !(e.attributes & FileAttribute::ReparsePoint) && displayFileName(e.name) == linksFolderName())
+                target.links = e.name;
         }
     }
-    for (const auto& [path, time] : folderTimes) {
+    m_targets.push_back(std::move(target));
+    return int(m_targets.size()) - 1;
+}
+
+int BookmarkImporter::targetFor(const BookmarkHtmlEntry& entry) const
+{
+    return entry.parent >= 0 ? m_targetOfFolder.value(entry.parent, 0) : 0;
+}
+
+QString BookmarkImporter::createFolder(Target& parent, const QString& name, QString& path)
+{
+    const QString base = BookmarkNames::clashKey(name);
+    for (int attempt = parent.nextAttempt.value(base, 1); attempt <= MaxAttempts; ++attempt) {
+        const QString candidate = BookmarkNames::numbered(name, attempt);
+        const QString key = BookmarkNames::clashKey(candidate);
+        if (parent.taken.contains(key))
+            continue;
+        path = joinPath(parent.path, candidate);
+        parent.taken.insert(key);
+        if (::mkdir(encodeFileName(path).constData(), 0777) == 0) {
+            parent.nextAttempt.insert(base, attempt + 1);
+            return candidate;
+        }
+        if (errno != EEXIST) // something made since the folder was listed is skipped like the rest
+            throwWriteError(path);
+    }
+    throwWriteError(joinPath(parent.path, name));
+}
+
+QString BookmarkImporter::createShortcut(Target& parent, const QString& name, const QByteArray& bytes,
+                                         qint64 time)
+{
+    static const QString Extension = QStringLiteral(".URL");
+    // Folders and files share the folder's names; the extension keeps their counters apart.
+    const QString base = BookmarkNames::clashKey(name) + QChar(0) + Extension;
+    for (int attempt = parent.nextAttempt.value(base, 1); attempt <= MaxAttempts; ++attempt) {
+        const QString candidate = BookmarkNames::numbered(name, attempt, Extension);
+        const QString key = BookmarkNames::clashKey(candidate);
+        if (parent.taken.contains(key))
+            continue;
+        parent.taken.insert(key);
+        const QString path = joinPath(parent.path, candidate);
+        // Complete the moment it has its name, so that no other writer ever reads it half written.
+        const bool created = createFileSafely(path, bytes, [time](int fd) {
+            if (time > 0) {
+                const timespec times[2] = {asTimespec(time), asTimespec(time)};
+                ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import
+            }
+        });
+        if (!created)
+            continue;
+        parent.nextAttempt.insert(base, attempt + 1);
+        return candidate.chopped(Extension.size());
+    }
+    throwWriteError(joinPath(parent.path, name));
+}
+
+bool BookmarkImporter::add(const BookmarkHtmlEntry& entry)
+{
+    if (m_control && m_control->cancel.load(std::memory_order_relaxed)) {
+        m_summary.cancelled = true;
+        return false;
+    }
+    const int index = m_index++;
+    const int parentTarget = targetFor(entry);
+    if (entry.kind == BookmarkHtmlEntry::Kind::Folder) {
+        Target& parent = m_targets[std::size_t(parentTarget)];
+        if (entry.toolbar && !parent.links.isEmpty() &&
+            isRealDirectory(joinPath(parent.path, parent.links))) {
+            // The toolbar is the Links bar by meaning: its bookmarks join the ones already there.
+            const QString path = joinPath(parent.path, parent.links);
+            m_targetOfFolder.insert(index, addTarget(path, true));
+        } else {
+            QString path;
+            const QString wanted = entry.toolbar ? linksFolderName() : BookmarkNames::folderName(entry.title);
+            const QString name = createFolder(parent, wanted, path);
+            if (name == linksFolderName())
+                m_targets[std::size_t(parentTarget)].links = name;
+            m_targetOfFolder.insert(index, addTarget(path, false));
+            const qint64 time = fileTimeOf(entry);
+            if (time > 0)
+                m_folderTimes.emplace_back(path, time);
+            ++m_summary.folders;
+            if (name != (entry.toolbar ? linksFolderName() : entry.title) || entry.titleAltered)
+                ++m_summary.renamedNames;
+        }
+    } else {
+        bool changedComment = false;
+        bool cut = false;
+        const QByteArray bytes = shortcutFileBytes(entry.url, entry.description, &changedComment, &cut);
+        const QString name =
+            createShortcut(m_targets[std::size_t(parentTarget)],
+                           BookmarkNames::bookmarkName(entry.title, entry.url), bytes, fileTimeOf(entry));
+        ++m_summary.bookmarks;
+        if (name != entry.title || entry.titleAltered)
+            ++m_summary.renamedNames;
+        if (changedComment)
+            ++m_summary.changedComments;
+        if (cut)
+            ++m_summary.cutValues;
+    }
+    if (m_control)
+        m_control->done.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+ImportSummary BookmarkImporter::finish()
+{
+    for (const auto& [path, time] : m_folderTimes) {
         const timespec times[2] = {asTimespec(time), asTimespec(time)};
         ::utimensat(AT_FDCWD, encodeFileName(path).constData(), times, 0);
     }
-    return summary;
+    m_folderTimes.clear();
+    return m_summary;
+}
+
+// ---- Files and documents ---------------------------------------------------------------------------
+
+ImportSummary importBookmarkHtml(const QString& htmlFile, const QString& intoFolder, ExchangeControl* control)
+{
+    // The folder first: nothing of a file is worth reading when it has nowhere to go.
+    BookmarkImporter importer(intoFolder, control);
+    const std::optional<BookmarkHtmlReader::Result> result = BookmarkHtmlReader::readFile(
+        htmlFile, [&](const BookmarkHtmlEntry& entry) { return importer.add(entry); });
+    if (!result) {
+        importer.finish();
+        throw BookmarkExchangeError(QStringLiteral("%1 を読み込めません").arg(htmlFile));
+    }
+    if (!result->isBookmarkFile)
+        throw BookmarkExchangeError(
+            QStringLiteral("%1 はブックマークの HTML ファイルではありません").arg(htmlFile));
+    return importer.finish();
+}
+
+ImportSummary importBookmarkDocument(const BookmarkHtmlDocument& document, const QString& intoFolder,
+                                     ExchangeControl* control)
+{
+    BookmarkImporter importer(intoFolder, control);
+    for (const BookmarkHtmlEntry& entry : document.entries) {
+        if (!importer.add(entry))
+            break;
+    }
+    return importer.finish();
 }
 
 QString importSummaryText(const ImportSummary& summary)
 {
-    QString text = QStringLiteral("フォルダ %1 個、ブックマーク %2 個をインポートしました。")
-                       .arg(summary.folders)
-                       .arg(summary.bookmarks);
+    QString text;
+    if (summary.cancelled)
+        text = QStringLiteral("インポートを中止しました。");
+    text += QStringLiteral("フォルダ %1 個、ブックマーク %2 個をインポートしました。")
+                .arg(summary.folders)
+                .arg(summary.bookmarks);
     text += QStringLiteral("\n名前を変えたもの: %1 個").arg(summary.renamedNames);
     if (summary.changedComments > 0)
         text +=
             QStringLiteral("\nShift-JIS にない文字を「?」にしたコメント: %1 個").arg(summary.changedComments);
+    if (summary.cutValues > 0)
+        text += QStringLiteral("\n長すぎて切り詰めた URL またはコメント: %1 個").arg(summary.cutValues);
     return text;
 }
 

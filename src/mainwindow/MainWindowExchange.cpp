@@ -1,16 +1,19 @@
-// Exchanging bookmarks with the browsers: the import and export of bookmark HTML files.
+// Exchanging bookmarks with the browsers: the import and export of bookmark HTML files, and the
+// import straight from a browser found on this machine.
 
 #include "app/ErrorHandler.h"
 #include "app/MessageBox.h"
 #include "exchange/BookmarkExport.h"
 #include "exchange/BookmarkImport.h"
+#include "exchange/BrowserBookmarks.h"
+#include "mainwindow/ExchangeProgressDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFolders.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QInputDialog>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -20,16 +23,6 @@ namespace lintora {
 namespace {
 
 const char16_t* const HtmlFilter = u"ブックマーク HTML ファイル (*.html *.htm);;すべてのファイル (*)";
-
-// The wait cursor for a piece of work that may take a while (a large file), whatever way it ends.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 enum class HtmlFileUse
 {
@@ -63,6 +56,35 @@ QString chooseHtmlFile(QWidget* parent, QString& lastDirectory, HtmlFileUse use)
     const QString file = dialog.selectedFiles().first();
     lastDirectory = QFileInfo(file).path();
     return file;
+}
+
+const QString HtmlFileSource = QStringLiteral("ブックマーク HTML ファイル");
+
+// Where to import from: a bookmark HTML file, or one of the browsers found on this machine. Without
+// any browser there is nothing to ask. Empty profile and false when the user cancels.
+bool chooseImportSource(QWidget* parent, std::optional<BrowserProfile>& profile)
+{
+    profile.reset();
+    const std::vector<BrowserProfile> found = foundBrowserProfiles();
+    if (found.empty())
+        return true;
+    QStringList items{HtmlFileSource};
+    for (const BrowserProfile& p : found)
+        items << browserTitle(p.browser);
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ImportSourceDialog"));
+    dialog.setWindowTitle(QStringLiteral("ブックマークのインポート"));
+    dialog.setLabelText(QStringLiteral("インポート元:"));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const qsizetype chosen = items.indexOf(dialog.textValue());
+    if (chosen > 0)
+        profile = found[std::size_t(chosen - 1)];
+    return true;
 }
 
 } // namespace
@@ -102,24 +124,33 @@ void TForm1::Import1Click()
 {
     runCommand([this] {
         const QString folder = ExchangeFolder();
-        const QString file = chooseHtmlFile(this, m_exchangeDirectory, HtmlFileUse::Import);
-        if (file.isEmpty())
+        std::optional<BrowserProfile> profile;
+        if (!chooseImportSource(this, profile))
             return;
+        QString file;
+        if (!profile) {
+            file = chooseHtmlFile(this, m_exchangeDirectory, HtmlFileUse::Import);
+            if (file.isEmpty())
+                return;
+        }
 
+        ExchangeControl control;
         ImportSummary summary;
-        {
-            BusyCursor busy;
-            try {
-                summary = importBookmarkHtml(file, folder);
-            } catch (const WriteError&) {
-                // Stopped half-way: show what did get created before the error box.
-                BuildFolderTree();
-                ShowFolder(folder);
-                throw;
-            }
+        try {
+            ExchangeProgressDialog::run(this, QStringLiteral("ブックマークのインポート"),
+                                        QStringLiteral("インポートしています"), control, [&] {
+                                            summary = profile
+                                                          ? importBrowserBookmarks(*profile, folder, &control)
+                                                          : importBookmarkHtml(file, folder, &control);
+                                        });
+        } catch (const WriteError&) {
+            // Stopped half-way: show what did get created before the error box.
             BuildFolderTree();
             ShowFolder(folder);
+            throw;
         }
+        BuildFolderTree();
+        ShowFolder(folder);
         messages().inform(importSummaryText(summary));
     });
 }
@@ -132,11 +163,11 @@ void TForm1::Export1Click()
         if (file.isEmpty())
             return;
 
+        ExchangeControl control;
         ExportSummary summary;
-        {
-            BusyCursor busy;
-            summary = exportBookmarkHtml(folder, file);
-        }
+        ExchangeProgressDialog::run(this, QStringLiteral("ブックマークのエクスポート"),
+                                    QStringLiteral("エクスポートしています"), control,
+                                    [&] { summary = exportBookmarkHtml(folder, file, &control); });
         messages().inform(exportSummaryText(summary));
     });
 }

@@ -45,8 +45,8 @@ TEST_F(ExchangeCommand, ImportsIntoTheFolderGivenAndSaysWhatItDid)
 
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_EQ(QString::fromUtf8(result.out),
-              QStringLiteral("Imported 1 folders and 2 bookmarks into %1.\n1 names changed.\n"
-                             "1 comments lost characters that Shift-JIS cannot hold (now \"?\").\n")
+              QStringLiteral("Imported 1 folder and 2 bookmarks into %1.\n1 name changed.\n"
+                             "1 comment lost characters that Shift-JIS cannot hold (now \"?\").\n")
                   .arg(favorites.root()));
     EXPECT_EQ(TempFavorites::readBytes(favorites.root() + QStringLiteral("/Work/W： 1.URL")),
               "[InternetShortcut]\r\nURL=https://w.example/\r\n[Lintora]\r\nCOMMENT=note ?\r\n");
@@ -63,7 +63,7 @@ TEST_F(ExchangeCommand, ExportsAFolderToAFileOrToStandardOutput)
     const CliResult toFile = runCli({QStringLiteral("export"), favorites.root(), QStringLiteral("-o"), html});
     ASSERT_EQ(toFile.exitCode, 0) << toFile.err.constData();
     EXPECT_EQ(QString::fromUtf8(toFile.out),
-              QStringLiteral("Exported 1 folders and 2 bookmarks to %1.\n").arg(html));
+              QStringLiteral("Exported 1 folder and 2 bookmarks to %1.\n").arg(html));
     const QByteArray written = TempFavorites::readBytes(html);
     EXPECT_TRUE(written.startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"));
     EXPECT_TRUE(written.contains(">a1</A>\n        <DD>note\n"));
@@ -73,7 +73,7 @@ TEST_F(ExchangeCommand, ExportsAFolderToAFileOrToStandardOutput)
         runCli({QStringLiteral("export"), favorites.root(), QStringLiteral("-o"), QStringLiteral("-")});
     ASSERT_EQ(toOut.exitCode, 0) << toOut.err.constData();
     EXPECT_EQ(toOut.out, written);
-    EXPECT_EQ(toOut.err, "Exported 1 folders and 2 bookmarks.\n");
+    EXPECT_EQ(toOut.err, "Exported 1 folder and 2 bookmarks.\n");
 
     // What was exported imports back as it was.
     const QString copy = favorites.scratch() + QStringLiteral("/Copy");
@@ -99,6 +99,13 @@ TEST_F(ExchangeCommand, UsageErrorsAndUnusableFilesEndWithCodeTwo)
          QStringLiteral("lintoradesk-cli import: %1 はブックマークの HTML ファイルではありません").arg(page)},
         {{QStringLiteral("import"), missing, QStringLiteral("--into"), favorites.root()},
          QStringLiteral("lintoradesk-cli import: %1 を読み込めません").arg(missing)},
+        {{QStringLiteral("import"), page, QStringLiteral("--from"), QStringLiteral("firefox")},
+         QStringLiteral("lintoradesk-cli import: give either FILE or --from, not both")},
+        {{QStringLiteral("import"), QStringLiteral("--from"), QStringLiteral("opera")},
+         QStringLiteral("lintoradesk-cli import: --from takes firefox, chromium or chrome")},
+        {{QStringLiteral("import"), QStringLiteral("--from"), QStringLiteral("chromium"),
+          QStringLiteral("--profile"), favorites.scratch(), QStringLiteral("--into"), favorites.root()},
+         QStringLiteral("lintoradesk-cli import: %1/Bookmarks を読み込めません").arg(favorites.scratch())},
         {{QStringLiteral("export"), favorites.root()},
          QStringLiteral("lintoradesk-cli export: give the file to write with -o FILE")},
         {{QStringLiteral("export"), favorites.root() + QStringLiteral("/gone"), QStringLiteral("-o"), page},
@@ -113,6 +120,21 @@ TEST_F(ExchangeCommand, UsageErrorsAndUnusableFilesEndWithCodeTwo)
     }
     EXPECT_TRUE(QDir(favorites.root()).isEmpty());
     EXPECT_EQ(TempFavorites::readBytes(page), "<html><body>Hello</body></html>");
+}
+
+// Straight from a browser's profile, here Chromium's Bookmarks file as Chromium wrote it.
+TEST_F(ExchangeCommand, ImportsFromABrowserProfile)
+{
+    const CliResult result =
+        runCli({QStringLiteral("import"), QStringLiteral("--from"), QStringLiteral("chromium"),
+                QStringLiteral("--profile"), QStringLiteral(LINTORA_EXCHANGE_FIXTURES "/browsers/chromium"),
+                QStringLiteral("--into"), favorites.root()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(QString::fromUtf8(result.out),
+              QStringLiteral("Imported 3 folders and 5 bookmarks into %1.\n3 names changed.\n")
+                  .arg(favorites.root()));
+    EXPECT_EQ(TempFavorites::readBytes(favorites.root() + QStringLiteral("/リンク/ツールバーの項目.URL")),
+              "[InternetShortcut]\r\nURL=https://toolbar.example/\r\n");
 }
 
 TEST_F(ExchangeCommand, TheHelpNamesTheOptions)

@@ -46,19 +46,20 @@ TEST_F(ImportTest, FirefoxExportWithToolbarIconsAndDescriptions)
     const ImportSummary summary = importBookmarkHtml(fixturePath("firefox.html"), fav.root());
 
     EXPECT_EQ(treeBelow(fav.root()), (QStringList{
-                                         QStringLiteral("Bookmarks Toolbar/"),
-                                         QStringLiteral("Bookmarks Toolbar/Example & Co.URL"),
-                                         QStringLiteral("Bookmarks Toolbar/Say hi.URL"),
                                          QStringLiteral("CON_.URL"),
                                          QStringLiteral("Recent Tags.URL"),
                                          QStringLiteral("ニュース/"),
                                          QStringLiteral("ニュース/news.example.jp.URL"),
                                          QStringLiteral("ニュース/東京： 天気 ｜ 今日？ (2).URL"),
                                          QStringLiteral("ニュース/東京： 天気 ｜ 今日？.URL"),
+                                         // The toolbar is the Links bar.
+                                         QStringLiteral("リンク/"),
+                                         QStringLiteral("リンク/Example & Co.URL"),
+                                         QStringLiteral("リンク/Say hi.URL"),
                                      }));
-    EXPECT_EQ(bytesOf(QStringLiteral("Bookmarks Toolbar/Example & Co.URL")),
+    EXPECT_EQ(bytesOf(QStringLiteral("リンク/Example & Co.URL")),
               shortcut("https://www.example.org/", "An example site <test>"));
-    EXPECT_EQ(bytesOf(QStringLiteral("Bookmarks Toolbar/Say hi.URL")),
+    EXPECT_EQ(bytesOf(QStringLiteral("リンク/Say hi.URL")),
               shortcut("javascript:(function(){alert(\"hi\")})()"));
     EXPECT_EQ(bytesOf(QStringLiteral("Recent Tags.URL")), shortcut("place:sort=8&maxResults=10"));
     // The host in its ASCII form, the rest percent-encoded: pure CP932, the same address.
@@ -88,9 +89,9 @@ TEST_F(ImportTest, FirefoxExportWithToolbarIconsAndDescriptions)
     EXPECT_EQ(first.GetURL(), QStringLiteral("https://news.example.jp/tokyo"));
     EXPECT_EQ(first.GetComment(), QStringLiteral("毎朝 読む ?"));
     // Dates: LAST_MODIFIED where given, else ADD_DATE.
-    EXPECT_EQ(modifiedSeconds(into(QStringLiteral("Bookmarks Toolbar/Example & Co.URL"))), 1700000200);
-    EXPECT_EQ(modifiedSeconds(into(QStringLiteral("Bookmarks Toolbar/Say hi.URL"))), 1700000300);
-    EXPECT_EQ(modifiedSeconds(into(QStringLiteral("Bookmarks Toolbar"))), 1700000500);
+    EXPECT_EQ(modifiedSeconds(into(QStringLiteral("リンク/Example & Co.URL"))), 1700000200);
+    EXPECT_EQ(modifiedSeconds(into(QStringLiteral("リンク/Say hi.URL"))), 1700000300);
+    EXPECT_EQ(modifiedSeconds(into(QStringLiteral("リンク"))), 1700000500);
 }
 
 TEST_F(ImportTest, ShiftJisExportWithoutCharsetAndFoldedFolders)

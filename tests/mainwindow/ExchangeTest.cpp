@@ -3,9 +3,14 @@
 #include "ModalSteps.h"
 #include "WindowFixture.h"
 
+#include "mainwindow/ExchangeProgressDialog.h"
+
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
+#include <QPushButton>
 
 using namespace lintora;
 using namespace lintora::test;
@@ -27,6 +32,11 @@ class ExchangeTest : public WindowTest
 protected:
     void SetUp() override
     {
+        // No browser profile of the machine's user: the import asks for a file straight away.
+        m_home = qgetenv("HOME");
+        m_config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(fav.scratch()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fav.scratch() + QStringLiteral("/config")));
         WindowTest::SetUp();
         // Qt's own file dialog, which a test can fill in, on every platform.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -58,6 +68,19 @@ protected:
         out.write(bytes);
         return file;
     }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        qputenv("HOME", m_home);
+        if (m_config.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_config);
+    }
+
+    QByteArray m_home;
+    QByteArray m_config;
 
     QTreeWidgetItem* selectedNode() const
     {
@@ -170,6 +193,78 @@ TEST_F(ExchangeTest, CancelledDialogsDoNothing)
     EXPECT_TRUE(messages.entries.isEmpty());
     EXPECT_EQ(QDir(fav.scratch()).entryList(QStringList{QStringLiteral("*.html")}, QDir::Files),
               QStringList());
+}
+
+TEST_F(ExchangeTest, CancelKeepsWhatWasImportedAndSaysHowMuch)
+{
+    // Large enough that the import is still running when 中止 is pressed.
+    constexpr int Count = 20000;
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Many</H3>\n<DL><p>\n";
+    for (int i = 0; i < Count; ++i)
+        html += "<DT><A HREF=\"http://m.example/" + QByteArray::number(i) + "\">m" + QByteArray::number(i) +
+                "</A>\n";
+    html += "</DL><p>\n</DL><p>\n";
+    const QString file = writeScratch(QStringLiteral("many.html"), html);
+    answerFileDialog(file);
+    // Watched from the window's own loop (the dialog opens after the file dialog has closed): once
+    // some bookmarks are made, 中止.
+    QTimer watch;
+    bool cancelled = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ExchangeProgressDialog*>(QApplication::activeModalWidget());
+        if (cancelled || !dialog || dialog->countText().endsWith(QStringLiteral("... 0 個")))
+            return;
+        cancelled = true;
+        dialog->cancelButton()->click();
+        EXPECT_TRUE(dialog->countText().startsWith(QStringLiteral("中止しています")));
+        EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+    });
+    watch.start(5);
+
+    window->Import1->trigger();
+
+    EXPECT_TRUE(cancelled);
+    const QStringList made = QDir(path(QStringLiteral("Many"))).entryList(QDir::Files);
+    ASSERT_GT(made.size(), 0);
+    ASSERT_LT(made.size(), Count);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("インポートを中止しました。フォルダ 1 個、ブックマーク %1 "
+                                         "個をインポートしました。\n名前を変えたもの: 0 個")
+                              .arg(made.size())});
+    // Every file made is whole, and nothing else lies there.
+    for (const QString& name : made) {
+        const QByteArray number = name.mid(1, name.size() - 5).toUtf8();
+        ASSERT_EQ(TempFavorites::readBytes(path(QStringLiteral("Many/") + name)),
+                  "[InternetShortcut]\r\nURL=http://m.example/" + number + "\r\n")
+            << name.toStdString();
+    }
+    EXPECT_EQ(
+        QDir(path(QStringLiteral("Many"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        made);
+}
+
+TEST_F(ExchangeTest, ImportOffersTheBrowsersFound)
+{
+    const QString profile = fav.scratch() + QStringLiteral("/config/chromium/Default");
+    QDir().mkpath(profile);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LINTORA_EXCHANGE_FIXTURES "/browsers/chromium/Bookmarks"),
+                            profile + QStringLiteral("/Bookmarks")));
+    QStringList offered;
+    whenModalOpens<QInputDialog>([&](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("ImportSourceDialog"));
+        offered = dialog.comboBoxItems();
+        dialog.setTextValue(QStringLiteral("Chromium"));
+        dialog.accept();
+    });
+
+    window->Import1->trigger();
+
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("ブックマーク HTML ファイル"), QStringLiteral("Chromium")}));
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("フォルダ 3 個、ブックマーク 5 個をインポートしました。\n"
+                                         "名前を変えたもの: 3 個")});
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("リンク/ツールバーの項目.URL"))));
 }
 
 } // namespace
