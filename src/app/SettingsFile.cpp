@@ -89,6 +89,7 @@ LoadedSettings SettingsFile::readSettings() const
     s.UseProxy = readFlag(ini, Proxy, QStringLiteral("USE"), false);
     s.ProxyHost = ini.readString(Proxy, QStringLiteral("HOST"), QString());
     s.ProxyPort = ini.readInteger(Proxy, QStringLiteral("PORT"), 0);
+    s.FastCheck = readFlag(ini, Parm, QStringLiteral("FASTCHECK"), false);
     return loaded;
 }
 
@@ -124,6 +125,8 @@ void SettingsFile::write(const AppSettings& s, const WindowLayout& l) const
     ini.writeInteger(Pos, QStringLiteral("TWIDTH"), l.treeWidth);
     for (int i = 0; i < ListColumn::Count; ++i)
         ini.writeInteger(Pos, columnKey(i), l.columnWidths[i]);
+    // After the seventeen keys of the design, so that their order stays as it was.
+    ini.writeInteger(Parm, QStringLiteral("FASTCHECK"), s.FastCheck ? 1 : 0);
 }
 
 } // namespace lintora
