@@ -11,8 +11,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace lintora::test {
 namespace {
@@ -432,6 +440,168 @@ TEST(MissingIntermediate, IsNeverFetchedOverHttps)
     http.OnConnectionFailed = [&] { failedConnection = true; };
     EXPECT_THROW(http.Get(tls.url()), HttpError);
     EXPECT_TRUE(failedConnection);
+}
+
+// A TLS server that speaks HTTP/2 only: a handshake that does not choose "h2" gets no answer at all,
+// and a request over HTTP/2 gets "200". Its certificate comes from the CA of a ChainWithoutIntermediate
+// made with the intermediate served, so any https check of it needs the trust that test's CA gives.
+class Http2OnlyServer
+{
+public:
+    Http2OnlyServer(const QString& certFile, const QString& keyFile)
+    {
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        if (SSL_CTX_use_certificate_chain_file(m_ctx, certFile.toLocal8Bit().constData()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_ctx, keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM) != 1)
+            return;
+        SSL_CTX_set_alpn_select_cb(
+            m_ctx,
+            [](SSL*, const unsigned char** out, unsigned char* outlen, const unsigned char* in,
+               unsigned int inlen, void*) {
+                static const unsigned char h2[] = "\x02h2";
+                return SSL_select_next_proto(const_cast<unsigned char**>(out), outlen, h2, 3, in, inlen) ==
+                               OPENSSL_NPN_NEGOTIATED
+                           ? SSL_TLSEXT_ERR_OK
+                           : SSL_TLSEXT_ERR_NOACK;
+            },
+            nullptr);
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listen, 16) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~Http2OnlyServer()
+    {
+        m_stopping = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listen >= 0)
+            ::close(m_listen);
+        SSL_CTX_free(m_ctx);
+    }
+
+    int port = 0;
+    std::atomic<int> withoutH2{0}; // handshakes that did not choose HTTP/2
+    std::atomic<int> answered{0};
+
+private:
+    void serve()
+    {
+        while (!m_stopping) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            SSL* ssl = SSL_new(m_ctx);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) == 1)
+                talk(ssl);
+            SSL_free(ssl);
+            ::close(fd);
+        }
+    }
+
+    static bool readExactly(SSL* ssl, unsigned char* data, int size)
+    {
+        for (int got = 0; got < size;) {
+            const int n = SSL_read(ssl, data + got, size - got);
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        return true;
+    }
+
+    static void frame(SSL* ssl, unsigned char type, unsigned char flags, unsigned stream,
+                      const QByteArray& payload)
+    {
+        QByteArray bytes;
+        bytes.append(char(payload.size() >> 16))
+            .append(char(payload.size() >> 8))
+            .append(char(payload.size()));
+        bytes.append(char(type)).append(char(flags));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char((stream >> shift) & 0x7F));
+        bytes += payload;
+        SSL_write(ssl, bytes.constData(), int(bytes.size()));
+    }
+
+    void talk(SSL* ssl)
+    {
+        const unsigned char* protocol = nullptr;
+        unsigned int length = 0;
+        SSL_get0_alpn_selected(ssl, &protocol, &length);
+        if (length != 2 || std::memcmp(protocol, "h2", 2) != 0) {
+            ++withoutH2; // closes without a word
+            return;
+        }
+        unsigned char preface[24];
+        if (!readExactly(ssl, preface, 24))
+            return;
+        frame(ssl, 4, 0, 0, QByteArray()); // SETTINGS
+        for (;;) {
+            unsigned char head[9];
+            if (!readExactly(ssl, head, 9))
+                return;
+            const int size = head[0] << 16 | head[1] << 8 | head[2];
+            const unsigned stream =
+                unsigned(head[5] & 0x7F) << 24 | unsigned(head[6]) << 16 | unsigned(head[7]) << 8 | head[8];
+            QByteArray payload(size, '\0');
+            if (size > 0 && !readExactly(ssl, reinterpret_cast<unsigned char*>(payload.data()), size))
+                return;
+            if (head[3] == 4 && !(head[4] & 1))
+                frame(ssl, 4, 1, 0, QByteArray()); // SETTINGS acknowledged
+            if (head[3] == 1) {
+                // ":status: 200" (static table entry 8), the stream ended with the header.
+                frame(ssl, 1, 0x05, stream, QByteArray("\x88"));
+                ++answered;
+            }
+        }
+    }
+
+    SSL_CTX* m_ctx = nullptr;
+    int m_listen = -1;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+TEST(Http2Only, IsAskedAgainOfferingHttp2WhenHttp1GetsNothing)
+{
+    TestHttpServer issuers;
+    ChainWithoutIntermediate certificates(issuers.url("/int.der").toLatin1());
+    ASSERT_TRUE(certificates.ok);
+    // The full chain, so that this test is about HTTP/2 alone.
+    QFile chain(certificates.file("chain.pem"));
+    ASSERT_TRUE(chain.open(QIODevice::WriteOnly));
+    for (const char* name : {"leaf.pem", "int.pem"}) {
+        QFile part(certificates.file(name));
+        ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+        chain.write(part.readAll());
+    }
+    chain.close();
+    Http2OnlyServer server(certificates.file("chain.pem"), certificates.file("leaf.key"));
+    ASSERT_NE(server.port, 0);
+
+    HttpClient http;
+    http.TimeOut = 5000;
+    http.CaFile = certificates.file("ca.pem");
+    bool success = false;
+    http.OnSuccess = [&](const QString&) { success = true; };
+    http.Get(QStringLiteral("https://127.0.0.1:%1/").arg(server.port));
+    EXPECT_TRUE(success);
+    EXPECT_EQ(http.LastStatusCode(), 200);
+    EXPECT_EQ(server.withoutH2.load(), 1) << "HTTP/1.0 first, as designed";
+    EXPECT_EQ(server.answered.load(), 1);
+    EXPECT_EQ(issuers.requestCount(), 0);
 }
 
 } // namespace
