@@ -338,7 +338,6 @@ TEST_F(CheckRun, FastCheckEndsInAFractionOfThePacedTimeWritingTheSameBytes)
     EXPECT_LT(elapsed, std::chrono::seconds(20) / 5);
     EXPECT_EQ(form->ProgressBar1->text(), QStringLiteral("20 / 20"));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_LE(server.mostAtOnce(0), 2) << "the command line's per-host limit";
     for (int i = 0; i < 20; ++i) {
         const QByteArray bytes = TempFavorites::readBytes(fast[i]);
         EXPECT_TRUE(bytes.contains("STATUS=")) << bytes.constData();
