@@ -114,6 +114,7 @@ TEST_F(SettingsFileTest, AFreshFileHasTheSectionsAndKeysInTheirOrder)
                    "FASTCHECK=1\r\n[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
                    "[POS]\r\nWIDTH=600\r\nHEIGHT=440\r\nTOP=133\r\nLEFT=-1200\r\nTWIDTH=150\r\n"
                    "COL1=91\r\nCOL2=90\r\nCOL3=90\r\nCOL4=50\r\nCOL5=50\r\nCOL6=90\r\nCOL7=90\r\n"));
+    EXPECT_TRUE(settingsFile().readSettings().settings.FastCheck);
 }
 
 TEST_F(SettingsFileTest, RewritingKeepsTheFileOrderAndNormalisesValues)
