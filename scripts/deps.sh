@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev googletest
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libxml2-dev
   libsqlite3-dev
   fonts-ipafont-gothic

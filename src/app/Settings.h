@@ -15,6 +15,9 @@ struct AppSettings
     bool UseProxy = false;
     QString ProxyHost;
     int ProxyPort = 0;
+    // 接続確認 runs as fast as the command line's check (many at once, a few per host) instead of
+    // the designed pace; off unless the user turns it on.
+    bool FastCheck = false;
 };
 
 // The main window's layout, kept in Lintora.ini ([POS]); the defaults are the designed layout.

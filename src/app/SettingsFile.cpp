@@ -61,6 +61,9 @@ const WrittenKey WrittenKeys[] = {
     {"POS", "COL5", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[4]); }},
     {"POS", "COL6", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[5]); }},
     {"POS", "COL7", [](const AppSettings&, const WindowLayout& l) { return number(l.columnWidths[6]); }},
+    // After the seventeen keys of the design, so that their order stays as it was.
+    {"PARM", "FASTCHECK",
+     [](const AppSettings& s, const WindowLayout&) { return number(s.FastCheck ? 1 : 0); }},
 };
 
 // Booleans are stored as integers: any number but 0 is true, and a word keeps the default.
@@ -126,6 +129,7 @@ LoadedSettings SettingsFile::readSettings() const
     s.UseProxy = readFlag(ini, Proxy, QStringLiteral("USE"), false);
     s.ProxyHost = ini.readString(Proxy, QStringLiteral("HOST"), QString());
     s.ProxyPort = ini.readInteger(Proxy, QStringLiteral("PORT"), 0);
+    s.FastCheck = readFlag(ini, Parm, QStringLiteral("FASTCHECK"), false);
     return loaded;
 }
 

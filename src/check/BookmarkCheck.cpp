@@ -97,6 +97,13 @@ CheckOutcome checkBookmark(HttpClient& http, const TBMFile& record)
     if (outcome.requested) {
         outcome.elapsed = (answered ? endTick : SteadyClock::now()) - startTick;
         outcome.httpStatusCode = http.LastStatusCode();
+        // A page that no plain request can see says why, for the command line's report.
+        if (outcome.status == CheckStatusCode::Unreadable && outcome.errorText.isEmpty()) {
+            if (http.LastHint() == AnswerHint::Challenge)
+                outcome.errorText = QStringLiteral("challenge");
+            else if (http.LastHint() == AnswerHint::NeedsLogin)
+                outcome.errorText = QStringLiteral("needs login");
+        }
         if (!http.RequestedUrls().isEmpty())
             outcome.finalUrl = http.RequestedUrls().last();
     }

@@ -47,7 +47,8 @@ struct CheckOutcome
     std::chrono::steady_clock::duration elapsed{};
     int httpStatusCode = -1; // of the final answer; -1 when no answer came
     QString finalUrl;        // the last URL requested, after the redirects
-    QString errorText;       // why the exchange could not be completed
+    QString errorText;       // why the exchange could not be completed, or why a page cannot be
+                             // read by a plain request ("challenge", "needs login")
 
     // The response time as it is stored for a readable page: seconds, whole milliseconds.
     double responseTime() const { return responseTimeSeconds(elapsed); }

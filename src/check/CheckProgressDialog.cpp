@@ -1,13 +1,17 @@
 #include "check/CheckProgressDialog.h"
 
 #include "app/MessageBox.h"
+#include "check/ParallelCheckRun.h"
 #include "check/UrlCheckWorker.h"
+#include "store/BookmarkFile.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 namespace lintora {
@@ -35,9 +39,20 @@ TForm5::TForm5(QWidget* mainWindow, const AppSettings& settings)
     connect(Timer1, &QTimer::timeout, this, &TForm5::Timer1Timer);
 
     CreateWorker = [this](const QString& path) { return std::make_unique<TCheckURL>(path, m_settings); };
+
+    // The fast run shows its progress more often than the designed tick.
+    m_fastTimer = new QTimer(this);
+    m_fastTimer->setInterval(100);
+    connect(m_fastTimer, &QTimer::timeout, this, &TForm5::fastRunTick);
 }
 
-TForm5::~TForm5() = default;
+TForm5::~TForm5()
+{
+    if (m_fastRun)
+        m_fastRun->interrupt();
+    if (m_fastThread.joinable())
+        m_fastThread.join();
+}
 
 void TForm5::setPacingForTesting(const CheckPacing& pacing)
 {
@@ -75,7 +90,73 @@ void TForm5::FormShow()
     CloseAllowed = false;
     for (auto& slot : Workers)
         slot.reset();
+    if (m_settings.FastCheck) {
+        startFastRun();
+        return;
+    }
+    ProgressBar1->setTextVisible(false);
     Timer1->start();
+}
+
+void TForm5::startFastRun()
+{
+    ProgressBar1->setFormat(QStringLiteral("%v / %m"));
+    ProgressBar1->setTextVisible(true);
+    m_fastDone.store(0);
+    m_fastEnded.store(false);
+    m_fastFailures.clear();
+
+    // The command line's defaults: as many at once, as few to one host.
+    ParallelCheckRun::Options options;
+    options.connection = connectionFromSettings(m_settings, FastTimeOutMs, FastCaFile);
+    options.favoritesFolder = m_settings.FavoritesFolder;
+    m_fastRun = std::make_unique<ParallelCheckRun>(options);
+    const QStringList paths = PendingFiles;
+    m_fastThread = std::thread([this, paths] {
+        // The host of each bookmark, for the per-host limit (host 0: nothing to fetch).
+        std::vector<ParallelCheckRun::Job> jobs;
+        QHash<QString, int> hosts;
+        hosts.insert(QString(), 0);
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString url = TBMFile::ReadCheckStateOf(paths[i]).url;
+            const QString host = QUrl(url.trimmed(), QUrl::TolerantMode).host().toLower();
+            auto it = hosts.find(host);
+            if (it == hosts.end())
+                it = hosts.insert(host, int(hosts.size()));
+            jobs.push_back({i, it.value()});
+        }
+        m_fastRun->run(
+            paths, jobs, int(hosts.size()),
+            [this](ParallelCheckRun::Finished& f) {
+                if (!f.writeFailure.isEmpty()) {
+                    const std::lock_guard lock(m_fastFailuresMutex);
+                    m_fastFailures.append(f.writeFailure);
+                }
+                m_fastDone.fetch_add(1);
+            },
+            {}, 50);
+        m_fastEnded.store(true);
+    });
+    m_fastTimer->start();
+}
+
+void TForm5::fastRunTick()
+{
+    ProgressBar1->setValue(m_fastDone.load());
+    if (!m_fastEnded.load())
+        return;
+    m_fastTimer->stop();
+    m_fastThread.join();
+    m_fastRun.reset();
+    {
+        const std::lock_guard lock(m_fastFailuresMutex);
+        m_writeFailures += m_fastFailures;
+        m_fastFailures.clear();
+    }
+    PendingFiles.clear();
+    CloseAllowed = true;
+    close();
+    emit ticked();
 }
 
 void TForm5::Timer1Timer()
@@ -129,6 +210,9 @@ void TForm5::Button1Click()
     for (auto& slot : Workers)
         if (slot)
             slot->Cancel();
+    // The fast run drops what has not started and cancels what runs; nothing of those is written.
+    if (m_fastRun)
+        m_fastRun->interrupt();
 }
 
 void TForm5::FormCloseQuery(bool& CanClose)

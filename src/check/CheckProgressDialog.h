@@ -6,8 +6,11 @@
 
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QProgressBar;
 class QPushButton;
@@ -15,8 +18,12 @@ class QTimer;
 
 namespace lintora {
 
+class ParallelCheckRun;
+
 // The link-check progress dialog "Lintora - 接続確認中...": runs the checks of the given shortcut
-// files, at most five at a time, and closes itself when all are done or aborted.
+// files, at most five at a time, and closes itself when all are done or aborted. With the fast check
+// of the settings on, it runs them as the command line does instead (many at once, a few per host),
+// and its bar also shows how many of all are done.
 class TForm5 : public FixedDialog
 {
     Q_OBJECT
@@ -42,6 +49,9 @@ public:
     // How a worker is made for a path; tests replace it (a short time-out, a worker that cannot be
     // made). A worker that cannot be made counts as done, with nothing written.
     std::function<std::unique_ptr<TCheckURL>(const QString& path)> CreateWorker;
+    // The longest single wait of a fast run's checks, and certificates it trusts besides the system's.
+    int FastTimeOutMs = CheckTimeOutMs;
+    QString FastCaFile;
 
     // A faster tick and a shorter pause of each ended worker, for tests that are not about the pace;
     // the designed pace is the default.
@@ -66,9 +76,22 @@ private:
     // The dialog closes only when the run is over (CloseAllowed).
     void FormCloseQuery(bool& CanClose);
 
+    // The fast run: the parallel run on a thread of its own, the bar brought up to date by a timer.
+    void startFastRun();
+    void fastRunTick();
+    bool fastRunning() const { return m_fastRun != nullptr; }
+
     const AppSettings& m_settings;
     CheckPacing m_pacing;
     QStringList m_writeFailures; // messages of the files that refused their results in this run
+
+    std::unique_ptr<ParallelCheckRun> m_fastRun;
+    std::thread m_fastThread;
+    QTimer* m_fastTimer = nullptr;
+    std::atomic<int> m_fastDone{0};
+    std::atomic<bool> m_fastEnded{false};
+    std::mutex m_fastFailuresMutex;
+    QStringList m_fastFailures; // from the run's thread, taken over when it has ended
 };
 
 } // namespace lintora

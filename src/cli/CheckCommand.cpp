@@ -1,9 +1,9 @@
 #include "cli/CheckCommand.h"
 
+#include "check/ParallelCheckRun.h"
 #include "cli/BookmarkPaths.h"
 #include "cli/CheckProgress.h"
 #include "cli/CommandLine.h"
-#include "cli/ParallelCheckRun.h"
 #include "cli/RecordWriter.h"
 #include "cli/TargetFolder.h"
 #include "platform/FileName.h"

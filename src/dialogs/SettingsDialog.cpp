@@ -104,6 +104,8 @@ TForm3::TForm3(QWidget* mainWindow)
     useCaptionOnFrameLine(GroupBox1);
     RadioButton1 = place(new QRadioButton(QStringLiteral("情報の編集"), GroupBox1), 8, 24, 113, 17);
     RadioButton2 = place(new QRadioButton(QStringLiteral("ブラウザで開く"), GroupBox1), 8, 48, 113, 17);
+    CheckBox2 = place(new QCheckBox(QStringLiteral("接続確認を速く行う"), TabSheet3), 8, 100, 313, 17);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
 
     Button1 = place(new QPushButton(QStringLiteral("設定"), this), 120, 280, 97, 25);
     Button2 = place(new QPushButton(QStringLiteral("キャンセル"), this), 224, 280, 97, 25);
@@ -197,6 +199,7 @@ bool TForm3::Execute(AppSettings& settings, const std::function<void()>& buildFo
     }
     RadioButton1->setChecked(settings.DoubleClickAction == 1);
     RadioButton2->setChecked(settings.DoubleClickAction != 1);
+    CheckBox2->setChecked(settings.FastCheck);
 
     if (exec() != QDialog::Accepted)
         return false;
@@ -210,6 +213,7 @@ bool TForm3::Execute(AppSettings& settings, const std::function<void()>& buildFo
             buildFolderTree();
     }
     settings.DoubleClickAction = RadioButton1->isChecked() ? 1 : 2;
+    settings.FastCheck = CheckBox2->isChecked();
     return true;
 }
 

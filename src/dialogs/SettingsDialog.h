@@ -70,6 +70,7 @@ public:
     QGroupBox* GroupBox1;       // "ダブルクリック時の動作"
     QRadioButton* RadioButton1; // "情報の編集"
     QRadioButton* RadioButton2; // "ブラウザで開く"
+    QCheckBox* CheckBox2;       // "接続確認を速く行う": 接続確認 at the command line's speed
 
     // Below the pages.
     QPushButton* Button1; // "設定", the default button (Enter): stores the values

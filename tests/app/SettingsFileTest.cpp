@@ -107,15 +107,17 @@ TEST_F(SettingsFileTest, AFreshFileHasTheSectionsAndKeysInTheirOrder)
     s.UseProxy = true;
     s.ProxyHost = QStringLiteral("proxy.local");
     s.ProxyPort = 8080;
+    s.FastCheck = true;
     WindowLayout l;
     l.left = -1200;
     settingsFile().write(s, l);
     EXPECT_EQ(
         TempFavorites::readBytes(iniPath()),
         QByteArray("[PARM]\r\nFAVORITES=/home/taro/\x82\xa8\x8b\x43\x82\xc9\x93\xfc\x82\xe8\r\nDCACTION=2\r\n"
-                   "[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
+                   "FASTCHECK=1\r\n[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
                    "[POS]\r\nWIDTH=600\r\nHEIGHT=440\r\nTOP=133\r\nLEFT=-1200\r\nTWIDTH=150\r\n"
                    "COL1=91\r\nCOL2=90\r\nCOL3=90\r\nCOL4=50\r\nCOL5=50\r\nCOL6=90\r\nCOL7=90\r\n"));
+    EXPECT_TRUE(settingsFile().readSettings().settings.FastCheck);
 }
 
 TEST_F(SettingsFileTest, RewritingKeepsTheFileOrderAndNormalisesValues)
@@ -128,7 +130,7 @@ TEST_F(SettingsFileTest, RewritingKeepsTheFileOrderAndNormalisesValues)
         "; "
         "mine\r\n[PROXY]\r\nPORT=8080\r\nUSE=1\r\nHOST=\r\n[PARM]\r\nDCACTION=0\r\nOTHER=kept\r\nFAVORITES=" +
             fav.root().toUtf8() +
-            "\r\n[POS]\r\nWIDTH=600\r\nHEIGHT=440\r\nTOP=133\r\nLEFT=191\r\nTWIDTH=150\r\n"
+            "\r\nFASTCHECK=0\r\n[POS]\r\nWIDTH=600\r\nHEIGHT=440\r\nTOP=133\r\nLEFT=191\r\nTWIDTH=150\r\n"
             "COL1=91\r\nCOL2=90\r\nCOL3=90\r\nCOL4=50\r\nCOL5=50\r\nCOL6=90\r\nCOL7=90\r\n");
 }
 

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -293,6 +294,80 @@ TEST_F(CheckRun, WorkerThatCannotBeMadeCountsAsDoneWithNothingWritten)
     EXPECT_EQ(form->ProgressBar1->value(), 3);
     EXPECT_EQ(server.connectionCount(), 2);
     EXPECT_TRUE(recorded.entries.isEmpty());
+}
+
+} // namespace
+} // namespace lintora::test
+
+namespace lintora::test {
+namespace {
+
+// The stored bytes with the measured response time left out: it is the one value that differs
+// from one run to the next.
+QByteArray withoutResponseTime(QByteArray bytes)
+{
+    static const QRegularExpression respons(QStringLiteral("RESPONS=[0-9.]+"));
+    return QString::fromLatin1(bytes).replace(respons, QStringLiteral("RESPONS=x")).toLatin1();
+}
+
+// With the fast check on, 接続確認 runs as the command line does: twenty bookmarks take a small part
+// of the twenty-odd seconds of the designed pace, and every file holds what the paced run writes.
+TEST_F(CheckRun, FastCheckEndsInAFractionOfThePacedTimeWritingTheSameBytes)
+{
+    FixedClock clock;
+    server.on("/missing", TestHttpServer::status(404));
+    QStringList paced;
+    QStringList fast;
+    for (int i = 1; i <= 20; ++i) {
+        const QString url = server.url(i % 4 == 0 ? "/missing" : "/ok");
+        paced << favorites.addShortcut("", QStringLiteral("paced%1").arg(i), url);
+        fast << favorites.addShortcut("", QStringLiteral("fast%1").arg(i), url);
+    }
+    run(paced);
+
+    settings.FastCheck = true;
+    form->FastTimeOutMs = 5000;
+    const auto start = SteadyClock::now();
+    run(fast, [&] {
+        EXPECT_TRUE(form->ProgressBar1->isTextVisible());
+        EXPECT_EQ(form->ProgressBar1->maximum(), 20);
+    });
+    const auto elapsed = SteadyClock::now() - start;
+
+    // The designed pace holds the run about a second per bookmark.
+    EXPECT_LT(elapsed, std::chrono::seconds(20) / 5);
+    EXPECT_EQ(form->ProgressBar1->text(), QStringLiteral("20 / 20"));
+    EXPECT_FALSE(form->isVisible());
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray bytes = TempFavorites::readBytes(fast[i]);
+        EXPECT_TRUE(bytes.contains("STATUS=")) << bytes.constData();
+        EXPECT_EQ(withoutResponseTime(bytes), withoutResponseTime(TempFavorites::readBytes(paced[i])));
+    }
+}
+
+TEST_F(CheckRun, FastCheckAbortWritesNothingForWhatHadNotEnded)
+{
+    settings.FastCheck = true;
+    form->FastTimeOutMs = 30000;
+    server.on("/held", [](TestHttpServer::Connection& c, const TestHttpServer::Request&) { c.holdOpen(); });
+    const QStringList paths = addShortcuts(6, "/held");
+    QList<QByteArray> before;
+    for (const QString& path : paths)
+        before << TempFavorites::readBytes(path);
+
+    const auto start = SteadyClock::now();
+    run(paths, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() >= 2; }, 5000));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        EXPECT_FALSE(form->Button1->isEnabled());
+        EXPECT_EQ(form->Button1->text(), QStringLiteral("中止処理中..."));
+    });
+
+    EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(server.connectionCount(), 2) << "one host, two at a time: the others never started";
+    EXPECT_EQ(form->ProgressBar1->value(), 0);
+    for (int i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(TempFavorites::readBytes(paths[i]), before[i]) << paths[i].toStdString();
 }
 
 } // namespace

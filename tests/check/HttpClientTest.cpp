@@ -107,7 +107,7 @@ protected:
         server->on("/error", S::status(500));
         server->on("/moved", S::status(302, "Location: /ok\r\n"));
         server->on("/dir/bare", S::status(302, "Location: target.html\r\n"));
-        server->on("/target.html", S::status(200));
+        server->on("/dir/target.html", S::status(200));
         server->on("/a/b/relative", S::status(301, "Location: sub/page?x=1\r\n"));
         server->on("/a/b/sub/page", S::status(200));
         server->on("/see-other", S::status(303, "Location: /ok\r\n"));
@@ -174,11 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NotFound", "/missing", {"failure:GET"}, 404, {"/missing"}},
         AnswerCase{"ServerError", "/error", {"failure:GET"}, 500, {"/error"}},
         AnswerCase{"FoundThenOk", "/moved", {"success:GET"}, 200, {"/moved", "/ok"}},
-        AnswerCase{"LocationWithoutSlashIsAtTheRoot",
+        AnswerCase{"LocationWithoutSlashIsRelative",
                    "/dir/bare",
                    {"success:GET"},
                    200,
-                   {"/dir/bare", "/target.html"}},
+                   {"/dir/bare", "/dir/target.html"}},
         AnswerCase{"RelativeLocation",
                    "/a/b/relative",
                    {"success:GET"},
@@ -194,9 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"RedirectToLocalFileIsRefused", "/to-file", {"raised"}, 302, {"/to-file"}},
         AnswerCase{"StatusLineWithoutNumber", "/no-number", {"success:GET"}, 0, {"/no-number"}},
         AnswerCase{"NoStatusLineAtAll", "/no-status-line", {"success:GET"}, 0, {"/no-status-line"}},
-        AnswerCase{"ResetConnection", "/reset", {"raised"}, -1, {"/reset"}},
+        // Nothing at all to an HTTP/1.0 request: asked once more with HTTP/1.1.
+        AnswerCase{"ResetConnection", "/reset", {"raised"}, -1, {"/reset", "/reset"}},
         AnswerCase{"ResetDuringBody", "/reset-in-body", {"raised"}, -1, {"/reset-in-body"}},
-        AnswerCase{"EmptyReply", "/empty-reply", {"raised"}, -1, {"/empty-reply"}},
+        AnswerCase{"EmptyReply", "/empty-reply", {"raised"}, -1, {"/empty-reply", "/empty-reply"}},
         AnswerCase{"ShiftJisLocationKeepsItsBytes",
                    "/sjis-location",
                    {"success:GET"},
@@ -226,7 +227,7 @@ TEST(HttpClient, SendsAnHttp10GetNamingTheProgram)
     // The version is the project's, as the about box shows it.
     EXPECT_EQ(request.header("User-Agent"),
               QByteArray("Mozilla/4.0 (compatible; LintoraDesk ") + programVersion + ")");
-    EXPECT_EQ(request.header("Accept"), "*/*");
+    EXPECT_EQ(request.header("Accept"), HttpClient::AcceptHeader + qstrlen("Accept: "));
     EXPECT_EQ(log.events, (QStringList{"connect", "disconnect", "success:GET"}));
 }
 
@@ -586,9 +587,11 @@ TEST(HttpClient, RedirectTargets)
         const char* target;
     };
     const Case cases[] = {
-        {"http://h/a/b", "x.html", "http://h/x.html"},
-        {"http://h:8080/a/b?q=1", "x?y=1", "http://h:8080/x?y=1"},
-        {"https://h/a/b", "page:1", "https://h/page:1"},
+        {"http://h/a/b", "x.html", "http://h/a/x.html"},
+        {"http://h:8080/a/b?q=1", "x?y=1", "http://h:8080/a/x?y=1"},
+        {"http://h/app/logout.php", "index.php", "http://h/app/index.php"},
+        {"https://h/a/b", "?q=2", "https://h/a/b?q=2"},
+        {"https://h/a/b", "../c", "https://h/c"},
         {"http://h/a/b", "c/d", "http://h/a/c/d"},
         {"http://h/a/b", "/c", "http://h/c"},
         {"http://h/a/b", "https://o/p", "https://o/p"},

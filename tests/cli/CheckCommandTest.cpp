@@ -27,6 +27,8 @@ protected:
         server.on("/ok", TestHttpServer::afterPause(5, TestHttpServer::status(200)));
         server.on("/missing", TestHttpServer::status(404));
         server.on("/moved", TestHttpServer::status(302, "Location: /ok\r\n"));
+        server.on("/challenge", TestHttpServer::status(403, "cf-mitigated: challenge\r\n"));
+        server.on("/login", TestHttpServer::status(401, "WWW-Authenticate: Basic realm=\"x\"\r\n"));
         server.on("/silent",
                   [](TestHttpServer::Connection& c, const TestHttpServer::Request&) { c.holdOpen(); });
     }
@@ -76,6 +78,9 @@ TEST_F(CheckCommand, StoresWhatTheWindowsCheckStoresAndReportsWhy)
         {"ok", server.url("/ok"), 1, 200, "/ok", ""},
         {"missing", server.url("/missing"), -1, 404, "/missing", ""},
         {"moved", server.url("/moved"), 1, 200, "/ok", ""},
+        // No plain request can see these pages: the report says why.
+        {"challenge", server.url("/challenge"), -1, 403, "/challenge", "challenge"},
+        {"login", server.url("/login"), -1, 401, "/login", "needs login"},
         {"silent", server.url("/silent"), -2, -1, "/silent", "timed out"},
         {"no-listener", noListener, -2, -1, "/", "onnect"},
         {"no-url", QString(), -4, -1, "", ""},

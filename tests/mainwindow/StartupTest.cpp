@@ -22,7 +22,7 @@ using StartupTest = WindowTest;
 QByteArray freshFile(const QString& favorites)
 {
     return "[PARM]\r\nFAVORITES=" + favorites.toUtf8() +
-           "\r\nDCACTION=1\r\n[PROXY]\r\nUSE=0\r\nHOST=\r\nPORT=0\r\n"
+           "\r\nDCACTION=1\r\nFASTCHECK=0\r\n[PROXY]\r\nUSE=0\r\nHOST=\r\nPORT=0\r\n"
            "[POS]\r\nWIDTH=600\r\nHEIGHT=440\r\nTOP=133\r\nLEFT=191\r\nTWIDTH=150\r\n"
            "COL1=91\r\nCOL2=90\r\nCOL3=90\r\nCOL4=50\r\nCOL5=50\r\nCOL6=90\r\nCOL7=90\r\n";
 }
@@ -78,7 +78,7 @@ TEST_F(StartupTest, TheSavedLayoutIsRestoredAndWhatTheUserChangedIsSaved)
     close();
     EXPECT_EQ(TempFavorites::readBytes(iniPath()).toStdString(),
               ("[PARM]\r\nFAVORITES=" + fav.root().toUtf8() +
-               "\r\nDCACTION=2\r\n[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
+               "\r\nDCACTION=2\r\nFASTCHECK=0\r\n[PROXY]\r\nUSE=1\r\nHOST=proxy.local\r\nPORT=8080\r\n"
                "[POS]\r\nWIDTH=700\r\nHEIGHT=500\r\nTOP=20\r\nLEFT=" +
                QByteArray::number(area.right() + 1 - 700) +
                "\r\nTWIDTH=180\r\n"

@@ -1,4 +1,4 @@
-#include "cli/HostLimitedQueue.h"
+#include "check/HostLimitedQueue.h"
 
 #include <climits>
 

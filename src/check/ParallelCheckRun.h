@@ -13,8 +13,9 @@ namespace lintora {
 
 class HttpClient;
 
-// The command line's check run: many bookmarks checked on a pool of threads, each check the same
-// check and write as the window's, at most `jobs` at once and at most `perHost` at once to one host.
+// The fast check run of the command line (and of the window, when the user asks for it): many
+// bookmarks checked on a pool of threads, each check the same check and write as the window's paced
+// run, at most `jobs` at once and at most `perHost` at once to one host.
 class ParallelCheckRun
 {
 public:

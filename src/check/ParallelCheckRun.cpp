@@ -1,7 +1,7 @@
-#include "cli/ParallelCheckRun.h"
+#include "check/ParallelCheckRun.h"
 
+#include "check/HostLimitedQueue.h"
 #include "check/HttpClient.h"
-#include "cli/HostLimitedQueue.h"
 #include "platform/SafeWrite.h"
 
 #include <algorithm>
