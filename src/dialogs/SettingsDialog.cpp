@@ -105,7 +105,6 @@ TForm3::TForm3(QWidget* mainWindow)
     RadioButton1 = place(new QRadioButton(QStringLiteral("情報の編集"), GroupBox1), 8, 24, 113, 17);
     RadioButton2 = place(new QRadioButton(QStringLiteral("ブラウザで開く"), GroupBox1), 8, 48, 113, 17);
     CheckBox2 = place(new QCheckBox(QStringLiteral("接続確認を速く行う"), TabSheet3), 8, 100, 313, 17);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
 
     Button1 = place(new QPushButton(QStringLiteral("設定"), this), 120, 280, 97, 25);
     Button2 = place(new QPushButton(QStringLiteral("キャンセル"), this), 224, 280, 97, 25);
@@ -142,6 +141,7 @@ TForm3::TForm3(QWidget* mainWindow)
                                                       {GroupBox1, "GroupBox1"},
                                                       {RadioButton1, "RadioButton1"},
                                                       {RadioButton2, "RadioButton2"},
+                                                      {CheckBox2, "CheckBox2"},
                                                       {Button1, "Button1"},
                                                       {Button2, "Button2"}};
     for (const auto& [control, name] : names)
@@ -171,10 +171,12 @@ void TForm3::NameControls()
     Label3->setAccessibleDescription(QStringLiteral("選んだフォルダ"));
     PageControl1->setAccessibleName(QStringLiteral("設定のページ"));
     Edit2->setAccessibleDescription(QStringLiteral("数字 5 桁まで"));
+    CheckBox2->setAccessibleDescription(QStringLiteral(
+        "接続確認を一度に何件も行います (ホストごとに 2 件まで)。切ると 1 秒に 1 件ずつ行います"));
 
     // Down each page as it reads, then the buttons; the page tabs come first.
-    QWidget* const order[] = {PageControl1, DriveComboBox1, DirectoryListBox1, CheckBox1, Edit1,
-                              Edit2,        RadioButton1,   RadioButton2,      Button1,   Button2};
+    QWidget* const order[] = {PageControl1, DriveComboBox1, DirectoryListBox1, CheckBox1, Edit1,  Edit2,
+                              RadioButton1, RadioButton2,   CheckBox2,         Button1,   Button2};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

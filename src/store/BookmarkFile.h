@@ -90,9 +90,9 @@ public:
     static QString StatusText(CheckStatus code);
 
     // Hands the bookmark's address to the opener the program installed (installAddressOpener): the
-    // window's opens it in the browser or mail program (http, https, ftp, file and mailto addresses
-    // only) and says in a message box when it cannot. Without one, as on the command line, nothing
-    // is opened.
+    // window's opens it in the browser or mail program under its rules (nothing that could start a
+    // program: see openInBrowser) and says in a message box when it cannot. Without one, as on the
+    // command line, nothing is opened.
     void Open() const;
     // True when the text occurs, letter case aside, in the title, the URL or the comment.
     // Reads the file once.

@@ -130,6 +130,7 @@ TEST_F(AccessibilityTest, EveryControlThatMattersHasTheNameThatSaysWhatItIs)
         {"settings", settings->Edit2, QStringLiteral("ポート番号"), true},
         {"settings", settings->RadioButton1, QStringLiteral("情報の編集"), false},
         {"settings", settings->RadioButton2, QStringLiteral("ブラウザで開く"), false},
+        {"settings", settings->CheckBox2, QStringLiteral("接続確認を速く行う"), true},
         {"settings", settings->Button1, QStringLiteral("設定"), false},
         {"settings", settings->Button2, QStringLiteral("キャンセル"), false},
         {"about", about->Image1, QStringLiteral("LintoraDesk のアイコン"), false},
@@ -195,7 +196,7 @@ TEST_F(AccessibilityTest, TabGoesThroughEachDialogInReadingOrder)
         {window->Form3, 0, {tabs, "DriveComboBox1", "DirectoryListBox1", "Button1", "Button2"}},
         {window->Form3, 1, {tabs, "CheckBox1", "Edit1", "Edit2", "Button1", "Button2"}},
         // Of two radio buttons Tab stops at the checked one; the arrow keys go between them.
-        {window->Form3, 2, {tabs, "RadioButton1", "RadioButton2", "Button1", "Button2"}},
+        {window->Form3, 2, {tabs, "RadioButton1", "RadioButton2", "CheckBox2", "Button1", "Button2"}},
         {window->Form4, -1, {"StaticText5", "Button1"}},
         {window->Form5, -1, {"Button1"}},
         {window->Form6, -1, {"Edit1", "Button1", "Button2"}},
