@@ -22,6 +22,12 @@ namespace {
 // The dates of a folder or shortcut file. The file system knows when it was last modified and, on
 // most file systems, when it was made. A file imported with its browser dates was modified before
 // it was made here, so the earlier of the two is when the bookmark was added.
+void setTimes(BookmarkHtmlEntry& entry, qint64 modified, qint64 created)
+{
+    entry.lastModified = modified;
+    entry.addDate = created > 0 && created < modified ? created : modified;
+}
+
 void readTimes(const QString& path, BookmarkHtmlEntry& entry)
 {
     struct statx st
@@ -30,10 +36,7 @@ void readTimes(const QString& path, BookmarkHtmlEntry& entry)
     if (::statx(AT_FDCWD, encodeFileName(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME,
                 &st) != 0)
         return;
-    entry.lastModified = st.stx_mtime.tv_sec;
-    entry.addDate = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec < st.stx_mtime.tv_sec
-                        ? st.stx_btime.tv_sec
-                        : st.stx_mtime.tv_sec;
+    setTimes(entry, st.stx_mtime.tv_sec, (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0);
 }
 
 // The tree's structure first, folder by folder as the tree shows it; the shortcut files' contents
@@ -128,18 +131,17 @@ BookmarkHtmlDocument favoritesDocument(const QString& folder, ExportSummary* sum
                 throw Cancelled();
             const QString& path = walk.bookmarkPaths[qsizetype(i)];
             BookmarkHtmlEntry& entry = document.entries[walk.bookmarkEntries[i]];
-            BookmarkRowTexts row = TBMFile::ReadRowOf(path);
-            if (row.title.isEmpty() && row.url.isEmpty() && !fileExists(path)) {
+            BookmarkExportTexts texts;
+            if (!TBMFile::ReadExportTextsOf(path, texts)) {
                 keep[i] = 0;
                 return;
             }
-            entry.title = std::move(row.title);
-            entry.url = std::move(row.url);
-            entry.description = std::move(row.comment);
+            entry.title = std::move(texts.title);
+            entry.url = std::move(texts.url);
+            entry.description = std::move(texts.comment);
+            setTimes(entry, texts.modified, texts.created);
             if (entry.url.isEmpty())
                 keep[i] = 2; // there, but no bookmark a browser keeps
-            else
-                readTimes(path, entry);
             if (control)
                 control->done.fetch_add(1, std::memory_order_relaxed);
         };

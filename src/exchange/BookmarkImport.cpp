@@ -263,12 +263,15 @@ QString BookmarkImporter::createShortcut(Target& parent, const QString& name, co
         parent.taken.insert(key);
         const QString path = joinPath(parent.path, candidate);
         // Complete the moment it has its name, so that no other writer ever reads it half written.
-        const bool created = createFileSafely(path, bytes, [time](int fd) {
-            if (time > 0) {
-                const timespec times[2] = {asTimespec(time), asTimespec(time)};
-                ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import
-            }
-        });
+        const bool created = createFileSafely(
+            path, bytes,
+            [time](int fd) {
+                if (time > 0) {
+                    const timespec times[2] = {asTimespec(time), asTimespec(time)};
+                    ::futimens(fd, times); // the date is a courtesy: a refusal is no failure of the import
+                }
+            },
+            CreateSync::Later);
         if (!created)
             continue;
         parent.nextAttempt.insert(base, attempt + 1);
@@ -333,6 +336,15 @@ ImportSummary BookmarkImporter::finish()
         ::utimensat(AT_FDCWD, encodeFileName(path).constData(), times, 0);
     }
     m_folderTimes.clear();
+    // The new files were not synced one by one (CreateSync::Later): once for all of them.
+    if (!m_targets.empty()) {
+        const int fd =
+            ::open(encodeFileName(m_targets.front().path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
     return m_summary;
 }
 

@@ -232,12 +232,14 @@ enum class Created
 
 // Puts content at a free name in one step: the file is written in full before it has the name.
 Created createAt(const QString& path, const Target& target, const QByteArray& content,
-                 const std::function<void(int fd)>& prepare)
+                 const std::function<void(int fd)>& prepare, CreateSync sync = CreateSync::Now)
 {
     Temporary temporary;
     if (!makeTemporary(target.dir.fd, temporary, 0666))
         throwWriteError(path);
-    if (!writeAll(temporary.file.fd, content)) {
+    const bool written = sync == CreateSync::Now ? writeAll(temporary.file.fd, content)
+                                                 : writeAllBytes(temporary.file.fd, content);
+    if (!written) {
         discardTemporary(target.dir.fd, temporary);
         throwWriteError(path);
     }
@@ -500,12 +502,12 @@ WriteResult writeFileSafely(const QString& path, const QByteArray& content, Writ
 }
 
 bool createFileSafely(const QString& path, const QByteArray& content,
-                      const std::function<void(int fd)>& prepare)
+                      const std::function<void(int fd)>& prepare, CreateSync sync)
 {
     Target target;
     openTarget(path, WriteScope{QString(), false}, target);
     removeAbandonedTemporaries(target.dir.fd);
-    return createAt(path, target, content, prepare) == Created::Yes;
+    return createAt(path, target, content, prepare, sync) == Created::Yes;
 }
 
 } // namespace lintora

@@ -87,11 +87,21 @@ WriteResult updateFileSafely(const QString& path, const ContentUpdate& update, W
 WriteResult writeFileSafely(const QString& path, const QByteArray& content, WriteMode mode,
                             const WriteScope& scope = WriteScope());
 
+// Whether a new file's content reaches the disk before the file gets its name. A writer that makes
+// many files at once (an import) says Later and syncs the file system once at its end, which keeps
+// the cost per file near that of a plain write.
+enum class CreateSync
+{
+    Now,
+    Later,
+};
+
 // Makes a new file at path holding content, complete the moment it has its name, never in place of
 // anything: false when the name is taken. prepare, when given, runs on the file's descriptor before
 // it is named (to set its times, say). A refusal throws WriteError and leaves nothing behind.
 bool createFileSafely(const QString& path, const QByteArray& content,
-                      const std::function<void(int fd)>& prepare = nullptr);
+                      const std::function<void(int fd)>& prepare = nullptr,
+                      CreateSync sync = CreateSync::Now);
 
 // For tests: the moments of a replacing write at which a hook may run.
 enum class WriteStep

@@ -9,6 +9,9 @@
 #include "platform/SafeWrite.h"
 
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lintora {
 
@@ -345,6 +348,30 @@ BookmarkRowTexts TBMFile::ReadRowOf(const QString& path)
     row.responseText = ResponseText(responseFrom(values[4]));
     row.checkDateText = CheckDateText(checkDateFrom(values[5]));
     return row;
+}
+
+bool TBMFile::ReadExportTextsOf(const QString& path, BookmarkExportTexts& texts)
+{
+    texts.title = shownTitleOfPath(path);
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fileExists(path); // there but unreadable: a bookmark without an address
+    QByteArray content;
+    readOpenFile(fd, content);
+    // The times come from the file that was read, not from whatever holds the name by now.
+    struct statx st
+    {
+    };
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME, &st) == 0) {
+        texts.modified = st.stx_mtime.tv_sec;
+        texts.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0;
+    }
+    ::close(fd);
+    const std::vector<Value> values = ini::lookupMany(
+        content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});
+    texts.url = urlFrom(values[0], values[1]);
+    texts.comment = textFrom(values[2]);
+    return true;
 }
 
 BookmarkCheckState TBMFile::ReadCheckStateOf(const QString& path)

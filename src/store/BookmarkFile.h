@@ -22,6 +22,17 @@ constexpr CheckStatus Checking = -3;
 constexpr CheckStatus Unprocessable = -4;
 } // namespace CheckStatusCode
 
+// What an export takes of a shortcut file: its title, URL and comment as the getters give them, and
+// the file's times in seconds since the epoch (created: 0 where the file system does not know it).
+struct BookmarkExportTexts
+{
+    QString title;
+    QString url;
+    QString comment;
+    qint64 modified = 0;
+    qint64 created = 0;
+};
+
 // The six texts of a bookmark list row, exactly as the six getters would give them at that moment.
 struct BookmarkRowTexts
 {
@@ -110,6 +121,8 @@ public:
     // The URL, status and check date of the file at path, from a single read, as the getters of a
     // record opened there would give them.
     static BookmarkCheckState ReadCheckStateOf(const QString& path);
+    // What an export takes of the file at path, from one opening of it; false when it is gone.
+    static bool ReadExportTextsOf(const QString& path, BookmarkExportTexts& texts);
 
     // Text forms shared with the list's sort.
     static QString ResponseText(double seconds);  // "" for exactly 0, else "%0.1f"
