@@ -110,12 +110,16 @@ int main(int argc, char** argv)
         const auto showAll = [&] { window.TreeView1Change(window.TopNode(TForm1::ShowAllNode)); };
         double showAllMs = 1e300, duplicatesMs = 1e300, deadMs = 1e300;
         qsizetype duplicates = 0, dead = 0;
-        for (int i = 0; i < rounds; ++i) {
+        // Each starts from the short list of "お気に入り", so that none pays for another's rows.
+        const auto fromFavorites = [&](auto&& command) {
             window.TreeView1->setCurrentItem(window.TopNode(TForm1::FavoritesNode));
-            showAllMs = std::min(showAllMs, timeOf(showAll));
-            duplicatesMs = std::min(duplicatesMs, timeOf([&] { window.Duplicates1Click(); }));
+            return timeOf(command);
+        };
+        for (int i = 0; i < rounds; ++i) {
+            showAllMs = std::min(showAllMs, fromFavorites(showAll));
+            duplicatesMs = std::min(duplicatesMs, fromFavorites([&] { window.Duplicates1Click(); }));
             duplicates = window.FoundFiles.size();
-            deadMs = std::min(deadMs, timeOf([&] { window.DeadLinks1Click(); }));
+            deadMs = std::min(deadMs, fromFavorites([&] { window.DeadLinks1Click(); }));
             dead = window.FoundFiles.size();
         }
         std::printf("%-52s %9.1f %9.2f %9s\n", "select 全て表示 (for comparison)", showAllMs,

@@ -42,7 +42,9 @@ void TForm1::ShowFoundRows(std::vector<BookmarkRow> rows)
 void TForm1::Duplicates1Click()
 {
     runCommand([this] {
-        // As a find: every bookmark of the tree, each file read once.
+        // As a find: every bookmark of the tree, each file read once. The old rows go first, so
+        // that two full lists are never held at once.
+        ClearList();
         CollectAllFolders(FolderPaths);
         QStringList paths;
         CollectShortcuts(paths);
@@ -61,6 +63,7 @@ void TForm1::Duplicates1Click()
 void TForm1::DeadLinks1Click()
 {
     runCommand([this] {
+        ClearList();
         CollectAllFolders(FolderPaths);
         QStringList paths;
         CollectShortcuts(paths);

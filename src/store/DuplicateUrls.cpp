@@ -43,10 +43,51 @@ void upperCasePercentEscapes(QString& text)
     }
 }
 
+bool isUpperAscii(char16_t u)
+{
+    return u >= u'A' && u <= u'Z';
+}
+
+// Most stored addresses are in the normal form already ("https://host/path" in small letters, no
+// port, no escapes in small letters); they are taken as they are, without a copy.
+bool isAlreadyNormal(const QString& url)
+{
+    const qsizetype n = url.size();
+    if (n == 0 || url.front().unicode() <= 0x20 || url.back().unicode() <= 0x20)
+        return false;
+    qsizetype i = 0;
+    while (i < n && url[i] != QLatin1Char(':')) {
+        if (!isSchemeChar(url[i], i == 0) || isUpperAscii(url[i].unicode()))
+            return false;
+        ++i;
+    }
+    if (i == 0 || i + 2 >= n || url[i + 1] != QLatin1Char('/') || url[i + 2] != QLatin1Char('/'))
+        return false;
+    // The host: small letters, no user, no port, and a path after it.
+    for (i += 3; i < n; ++i) {
+        const char16_t u = url[i].unicode();
+        if (u == u'/')
+            break;
+        if (u == u'?' || u == u'#' || u == u':' || u == u'@' || u == u'%' || u == u'[' || isUpperAscii(u) ||
+            u >= 0x80)
+            return false;
+    }
+    if (i >= n)
+        return false;
+    for (; i + 2 < n; ++i) {
+        if (url[i] == QLatin1Char('%') && isHexDigit(url[i + 1]) && isHexDigit(url[i + 2]) &&
+            (url[i + 1] != url[i + 1].toUpper() || url[i + 2] != url[i + 2].toUpper()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString normalizedUrl(const QString& url)
 {
+    if (isAlreadyNormal(url))
+        return url;
     QString u = url.trimmed();
     qsizetype colon = -1;
     for (qsizetype i = 0; i < u.size(); ++i) {

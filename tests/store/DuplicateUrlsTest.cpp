@@ -28,6 +28,8 @@ TEST(DuplicateUrls, AddressesAreComparedAsBrowsersCompareThem)
         {"http://[::1]:80/", "http://[::1]/"},
         {"  http://example.com/x  ", "http://example.com/x"},
         {"mailto:Taro@Example.com", "mailto:Taro@Example.com"},
+        {"https://example.com/A?B=%C3%A9#Top", "https://example.com/A?B=%C3%A9#Top"}, // normal already
+        {"https://example.com/%c3", "https://example.com/%C3"},
         {"", ""},
     };
     for (const Case& c : cases)
