@@ -5,6 +5,7 @@
 
 #include "app/ErrorHandler.h"
 #include "mainwindow/BookmarkListModel.h"
+#include "platform/ParallelFor.h"
 #include "store/BookmarkFile.h"
 #include "store/DuplicateUrls.h"
 
@@ -39,24 +40,39 @@ void TForm1::ShowFoundRows(std::vector<BookmarkRow> rows)
     SetStatusCount();
 }
 
+namespace {
+
+// What a link check would read of each bookmark (URL, status), one read of each file, on a few
+// threads as the list's fill does; only the rows of what is found are read in full afterwards.
+std::vector<BookmarkCheckState> checkStatesOf(const QStringList& paths)
+{
+    std::vector<BookmarkCheckState> states(static_cast<std::size_t>(paths.size()));
+    constexpr std::size_t Block = 256;
+    forEachIndexInBlocks(states.size(), Block, 4 * Block, [&](std::size_t i) {
+        states[i] = TBMFile::ReadCheckStateOf(paths[static_cast<qsizetype>(i)]);
+    });
+    return states;
+}
+
+} // namespace
+
 void TForm1::Duplicates1Click()
 {
     runCommand([this] {
-        // As a find: every bookmark of the tree, each file read once. The old rows go first, so
-        // that two full lists are never held at once.
+        // As a find: every bookmark of the tree. The old rows go first, so that two full lists are
+        // never held at once.
         ClearList();
         CollectAllFolders(FolderPaths);
         QStringList paths;
         CollectShortcuts(paths);
-        std::vector<BookmarkRow> all = readBookmarkRows(paths);
         QStringList urls;
-        urls.reserve(static_cast<qsizetype>(all.size()));
-        for (const BookmarkRow& row : all)
-            urls.append(row[ListColumn::Url]);
-        std::vector<BookmarkRow> found;
+        urls.reserve(paths.size());
+        for (BookmarkCheckState& state : checkStatesOf(paths))
+            urls.append(std::move(state.url));
+        QStringList found;
         for (const qsizetype i : duplicateUrlOrder(urls))
-            found.push_back(std::move(all[static_cast<std::size_t>(i)]));
-        ShowFoundRows(std::move(found));
+            found.append(paths[i]);
+        ShowFoundRows(readBookmarkRows(found));
     });
 }
 
@@ -67,14 +83,14 @@ void TForm1::DeadLinks1Click()
         CollectAllFolders(FolderPaths);
         QStringList paths;
         CollectShortcuts(paths);
-        const QString unreadable = TBMFile::StatusText(CheckStatusCode::Unreadable);
-        const QString cannotConnect = TBMFile::StatusText(CheckStatusCode::CannotConnect);
-        std::vector<BookmarkRow> found;
-        for (BookmarkRow& row : readBookmarkRows(paths)) {
-            if (row[ListColumn::Status] == unreadable || row[ListColumn::Status] == cannotConnect)
-                found.push_back(std::move(row));
+        const std::vector<BookmarkCheckState> states = checkStatesOf(paths);
+        QStringList found;
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            if (states[i].status == CheckStatusCode::Unreadable ||
+                states[i].status == CheckStatusCode::CannotConnect)
+                found.append(paths[static_cast<qsizetype>(i)]);
         }
-        ShowFoundRows(std::move(found));
+        ShowFoundRows(readBookmarkRows(found));
     });
 }
 
