@@ -1,6 +1,7 @@
 // Drives the find command of the real main window (run it offscreen: QT_QPA_PLATFORM=offscreen) over
 // a large favorites tree and sets it against the floor: a plain readdir walk of the tree plus one
-// open/read/close of every ".URL" file, measured in the same run.
+// open/read/close of every ".URL" file, measured in the same run. 重複の検索 and リンク切れの一覧
+// are set against 全て表示, which reads every file once as they do.
 // Usage: bench_find [bookmarks] [folders] [rounds]
 // Defaults: 100000 bookmarks in 5000 folders, best of 3 rounds after one warm-up pass.
 
@@ -102,6 +103,31 @@ int main(int argc, char** argv)
             fillMs = std::min(fillMs, timeOf([&] { window.FillList(found); }));
         std::printf("%-52s %9.1f %9.2f %9lld\n", "  of which: FillList of the results of news", fillMs,
                     fillMs / floorMs, qlonglong(found.size()));
+    }
+
+    // 重複の検索 and リンク切れの一覧 read every bookmark once, as 全て表示 does; taken in turns with it.
+    {
+        const auto showAll = [&] { window.TreeView1Change(window.TopNode(TForm1::ShowAllNode)); };
+        double showAllMs = 1e300, duplicatesMs = 1e300, deadMs = 1e300;
+        qsizetype duplicates = 0, dead = 0;
+        // Each starts from the short list of "お気に入り", so that none pays for another's rows.
+        const auto fromFavorites = [&](auto&& command) {
+            window.TreeView1->setCurrentItem(window.TopNode(TForm1::FavoritesNode));
+            return timeOf(command);
+        };
+        for (int i = 0; i < rounds; ++i) {
+            showAllMs = std::min(showAllMs, fromFavorites(showAll));
+            duplicatesMs = std::min(duplicatesMs, fromFavorites([&] { window.Duplicates1Click(); }));
+            duplicates = window.FoundFiles.size();
+            deadMs = std::min(deadMs, fromFavorites([&] { window.DeadLinks1Click(); }));
+            dead = window.FoundFiles.size();
+        }
+        std::printf("%-52s %9.1f %9.2f %9s\n", "select 全て表示 (for comparison)", showAllMs,
+                    showAllMs / floorMs, "");
+        std::printf("%-52s %9.1f %9.2f %9lld  (%.2fx 全て表示)\n", "重複の検索", duplicatesMs,
+                    duplicatesMs / floorMs, qlonglong(duplicates), duplicatesMs / showAllMs);
+        std::printf("%-52s %9.1f %9.2f %9lld  (%.2fx 全て表示)\n", "リンク切れの一覧", deadMs,
+                    deadMs / floorMs, qlonglong(dead), deadMs / showAllMs);
     }
 
     // Where the time of a find goes, for the text that hits nothing, and what the plain way of the

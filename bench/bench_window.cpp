@@ -133,6 +133,14 @@ int main(int argc, char** argv)
     line("select every other row (setup of the next lines)", timeOf(selectEveryOther));
     line("  sort by title, half of the rows selected", timeOf([&] { window.ListView1ColumnClick(0); }));
     line("  status after Ctrl+click on one row", timeOf([&] { clickRow(1, QItemSelectionModel::Toggle); }));
+    {
+        // The clicks that follow, each on another row (the selection keeps its fragments).
+        int next = 0;
+        line("  status after a further Ctrl+click (best of 5 rows)", bestOf(5, [&] {
+                 next += window.RowCount() / 7;
+                 clickRow(next % window.RowCount(), QItemSelectionModel::Toggle);
+             }));
+    }
     line("  invert", timeOf([&] { window.N5Click(); }));
     std::printf("status bar: %s\n", qPrintable(window.StatusText()));
 

@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include "cli/AddCommand.h"
 #include "cli/CheckCommand.h"
+#include "cli/DuplicatesCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/ListCommand.h"
@@ -32,6 +34,8 @@ const Subcommand Subcommands[] = {
     {"list", "Lists bookmarks as the window's list shows them.", &runListCommand},
     {"import", "Imports a bookmark HTML file (as browsers export them) into a folder.", &runImportCommand},
     {"export", "Exports a folder's bookmarks to a bookmark HTML file for the browsers.", &runExportCommand},
+    {"add", "Makes a bookmark (a shortcut file) in a folder.", &runAddCommand},
+    {"duplicates", "Lists the bookmarks that share their URL with another one.", &runDuplicatesCommand},
 };
 
 const Subcommand* findSubcommand(const QString& name)
@@ -53,7 +57,7 @@ QString programHelp()
                        .arg(QLatin1String(CliProgramName));
     for (const Subcommand& s : Subcommands)
         text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromLatin1(s.name).leftJustified(8), QLatin1String(s.summary));
+                    .arg(QString::fromLatin1(s.name).leftJustified(10), QLatin1String(s.summary));
     text += QStringLiteral("\nOptions:\n  -h, --help  Shows this help.\n  --version   Shows the version.\n\n"
                            "'%1 <command> --help' describes a command.\n")
                 .arg(QLatin1String(CliProgramName));

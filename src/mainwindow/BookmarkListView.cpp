@@ -1,8 +1,11 @@
 #include "mainwindow/BookmarkListView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -10,8 +13,72 @@ namespace lintora {
 
 BookmarkListView::BookmarkListView(QWidget* parent) : QTreeView(parent)
 {
-    setAcceptDrops(false);
+    // Only links and files from other programs are dropped here; the list's own rows never are.
+    setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+void BookmarkListView::setExternalDropHandlers(ExternalDragHandler dragOver, ExternalDropHandler drop)
+{
+    m_externalDragOver = std::move(dragOver);
+    m_externalDrop = std::move(drop);
+}
+
+void BookmarkListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void BookmarkListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->source() == nullptr && m_externalDragOver && m_externalDragOver(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void BookmarkListView::dropEvent(QDropEvent* event)
+{
+    if (event->source() != nullptr || !m_externalDragOver || !m_externalDragOver(event->mimeData()) ||
+        !m_externalDrop) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_externalDrop(event->mimeData());
+}
+
+void BookmarkListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (m_activate && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != EditingState) {
+        event->accept();
+        m_activate();
+        return;
+    }
+    if (m_contextMenu && event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        m_contextMenu(QPoint(), false);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void BookmarkListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_contextMenu)
+        return;
+    event->accept();
+    // A click's event comes from the viewport, in its coordinates; the menu key's opens the menu at
+    // the current row, wherever the mouse is.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        m_contextMenu(event->pos(), true);
+    else
+        m_contextMenu(QPoint(), false);
 }
 
 QString BookmarkListView::bookmarksMimeType()

@@ -2,8 +2,10 @@
 
 #include "platform/FileName.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -69,7 +71,7 @@ void FolderTreeWidget::startDrag(Qt::DropActions)
 
 bool FolderTreeWidget::acceptDrag(QDropEvent* event)
 {
-    if (!m_dragOver || !m_dragOver(event->source())) {
+    if (!m_dragOver || !m_dragOver(event->source(), event->mimeData())) {
         event->ignore();
         return false;
     }
@@ -114,7 +116,31 @@ void FolderTreeWidget::dropEvent(QDropEvent* event)
     if (!acceptDrag(event))
         return;
     if (m_drop)
-        m_drop(event->source(), event->position().toPoint());
+        m_drop(event->source(), event->position().toPoint(), event->mimeData());
+}
+
+void FolderTreeWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_contextMenu)
+        return;
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // The viewport's event, passed on with its own coordinates.
+        m_contextMenu(event->pos(), true);
+        return;
+    }
+    // The menu key opens the menu of the selected node, wherever the mouse is.
+    m_contextMenu(QPoint(), false);
+}
+
+void FolderTreeWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (m_contextMenu && event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        m_contextMenu(QPoint(), false);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void FolderTreeWidget::endDrag()

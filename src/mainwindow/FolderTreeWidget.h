@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 #include <functional>
 
+class QMimeData;
+
 namespace lintora {
 
 // The folder tree: its nodes can be dragged, and it is the one drop target of the window. What a
@@ -12,10 +14,14 @@ class FolderTreeWidget : public QTreeWidget
 {
     Q_OBJECT
 public:
-    // Whether a drag coming from source may be dropped here.
-    using DragOverHandler = std::function<bool(QObject* source)>;
-    // A drop from source at point, in the coordinates of the tree's viewport.
-    using DropHandler = std::function<void(QObject* source, const QPoint& point)>;
+    // Whether a drag coming from source (nullptr: another program) with data may be dropped here.
+    using DragOverHandler = std::function<bool(QObject* source, const QMimeData* data)>;
+    // A drop from source at point, in the coordinates of the tree's viewport. data lives only as
+    // long as the call.
+    using DropHandler = std::function<void(QObject* source, const QPoint& point, const QMimeData* data)>;
+    // The context menu at point of the viewport; byMouse is false for the keyboard's (Shift+F10,
+    // the menu key), which opens it at the selected node.
+    using ContextMenuHandler = std::function<void(const QPoint& point, bool byMouse)>;
 
     // A folder node shows its name as displayFileName gives it; when that differs from the real name
     // (bytes that are not UTF-8), the real one is kept in this role of column 0.
@@ -31,6 +37,7 @@ public:
     static void setFolderName(QTreeWidgetItem* node, const QString& name);
 
     void setDropHandlers(DragOverHandler dragOver, DropHandler drop);
+    void setContextMenuHandler(ContextMenuHandler handler) { m_contextMenu = std::move(handler); }
 
     // The MIME type of a drag that carries a folder node; the node is the tree's selected one.
     static QString folderMimeType();
@@ -44,6 +51,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     // Never deselects the selected node: the tree keeps one once one was chosen.
@@ -60,6 +69,7 @@ private:
 
     DragOverHandler m_dragOver;
     DropHandler m_drop;
+    ContextMenuHandler m_contextMenu;
     QPersistentModelIndex m_dropTarget;
 };
 

@@ -12,6 +12,8 @@
 #include "mainwindow/FolderTreeWidget.h"
 #include "mainwindow/InfoDialog.h"
 #include "mainwindow/ListSort.h"
+#include "mainwindow/NewBookmarkDialog.h"
+#include "mainwindow/RowSelectionModel.h"
 #include "mainwindow/WindowPlacement.h"
 #include "store/BookmarkFile.h"
 #include "store/FolderScan.h"
@@ -113,6 +115,7 @@ TForm1::~TForm1()
     ListView1->header()->disconnect(this);
     ListView1->disconnect(this);
     TreeView1->disconnect(this);
+    delete Form7;
     delete Form6;
     delete Form5;
     delete Form4;
@@ -127,7 +130,8 @@ void TForm1::CreateDialogs()
     Form4 = new TForm4(this);
     Form5 = new TForm5(this, Settings);
     Form6 = new TForm6(this);
-    for (QWidget* dialog : std::initializer_list<QWidget*>{Form3, Form4, Form5, Form6})
+    Form7 = new TForm7(this);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{Form3, Form4, Form5, Form6, Form7})
         dialog->setWindowIcon(windowIcon());
 }
 
@@ -156,6 +160,10 @@ void TForm1::CreateControls()
     ListView1 = new BookmarkListView;
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(ListModel);
+    // A selection model that keeps a click quick on a list with thousands of selected fragments.
+    QItemSelectionModel* plainSelection = ListView1->selectionModel();
+    ListView1->setSelectionModel(new RowSelectionModel(ListModel, ListView1));
+    delete plainSelection;
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -244,6 +252,7 @@ void TForm1::CreateMenu()
     C1 = addItem(edit, "C1", QStringLiteral("接続確認(&C)"), {}, &TForm1::C1Click);
     N1 = addItem(edit, "N1", QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete), &TForm1::N1Click);
     Find1 = addItem(edit, "Find1", QStringLiteral("検索(&F)"), QKeySequence(Qt::Key_F3), &TForm1::Find1Click);
+    CreateCleanUpItems(edit);
     edit->addSeparator();
     Refresh1 = addItem(edit, "Refresh1", QStringLiteral("最新の情報に更新(&R)"), QKeySequence(Qt::Key_F5),
                        &TForm1::Refresh1Click);
@@ -252,6 +261,7 @@ void TForm1::CreateMenu()
                  &TForm1::N4Click);
     N5 = addItem(edit, "N5", QStringLiteral("選択の切替(&I)"), QKeySequence(Qt::CTRL | Qt::Key_T),
                  &TForm1::N5Click);
+    CreateOrganiseItems(edit);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     Contents1 = addItem(help, "Contents1", QStringLiteral("トピックの検索(&H)"), QKeySequence(Qt::Key_F1),

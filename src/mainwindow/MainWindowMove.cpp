@@ -4,14 +4,17 @@
 #include "app/MessageBox.h"
 #include "mainwindow/BookmarkListView.h"
 #include "mainwindow/FolderTreeWidget.h"
+#include "mainwindow/LinkTransfer.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FileName.h"
 #include "platform/RenameNoReplace.h"
 #include "store/FolderScan.h"
 
+#include <QMimeData>
 #include <QPointer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <memory>
 
 namespace lintora {
 
@@ -22,6 +25,17 @@ const QString CannotMoveTail = QStringLiteral(" は 移動できません");
 QString fileNameOf(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Another program's data, kept for a drop handled after the drag has ended.
+std::shared_ptr<QMimeData> copyOfMimeData(const QMimeData* data)
+{
+    auto copy = std::make_shared<QMimeData>();
+    if (data) {
+        for (const QString& format : data->formats())
+            copy->setData(format, data->data(format));
+    }
+    return copy;
 }
 
 QString withoutExtension(const QString& name)
@@ -35,24 +49,73 @@ QString withoutExtension(const QString& name)
 void TForm1::CreateDragAndDrop()
 {
     auto* tree = static_cast<FolderTreeWidget*>(TreeView1);
-    tree->setDropHandlers([this](QObject* source) { return TreeView1DragOver(source); },
-                          [this](QObject* source, const QPoint& point) {
-                              // The drop is handled once the drag has ended: its messages are modal,
-                              // and a modal box inside the drag would find the mouse still held by it.
-                              QPointer<QObject> from(source);
-                              QMetaObject::invokeMethod(
-                                  this,
-                                  [this, from, point] {
-                                      if (from)
-                                          TreeView1DragDrop(from, point);
-                                  },
-                                  Qt::QueuedConnection);
-                          });
+    tree->setDropHandlers(
+        [this](QObject* source, const QMimeData* data) {
+            return TreeView1DragOver(source) || (source == nullptr && mayCarryLinks(data));
+        },
+        [this](QObject* source, const QPoint& point, const QMimeData* data) {
+            // The drop is handled once the drag has ended: its messages are modal, and a modal box
+            // inside the drag would find the mouse still held by it. Another program's data goes
+            // with the drag, so a copy of it is kept.
+            if (source == nullptr) {
+                std::shared_ptr<QMimeData> copy = copyOfMimeData(data);
+                QMetaObject::invokeMethod(
+                    this, [this, copy, point] { TreeView1ExternalDrop(point, copy.get()); },
+                    Qt::QueuedConnection);
+                return;
+            }
+            QPointer<QObject> from(source);
+            QMetaObject::invokeMethod(
+                this,
+                [this, from, point] {
+                    if (from)
+                        TreeView1DragDrop(from, point);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 bool TForm1::TreeView1DragOver(QObject* source) const
 {
     return source != nullptr && (source == ListView1 || source == TreeView1);
+}
+
+bool TForm1::MoveTarget(QTreeWidgetItem* node, QString& target)
+{
+    if (node == TopNode(ShowAllNode) || node == TopNode(FindNode)) {
+        messages().inform(QStringLiteral("移動できません"));
+        return false;
+    }
+    target = node == TopNode(FavoritesNode) ? Settings.FavoritesFolder : NodePath(node);
+    return true;
+}
+
+void TForm1::MoveBookmarksInto(const QString& target, const QStringList& paths)
+{
+    // Every bookmark is tried, one failure does not stop the others.
+    for (const QString& from : paths) {
+        const QString name = fileNameOf(from);
+        if (!renameNoReplace(from, joinPath(target, name), Settings.FavoritesFolder))
+            messages().inform(withoutExtension(displayFileName(name)) + CannotMoveTail);
+    }
+    QStringList L;
+    CollectShortcuts(L);
+    FillList(L);
+}
+
+void TForm1::MoveFolderOnto(QTreeWidgetItem* node, const QString& path, const QString& label, bool isTopNode)
+{
+    QString target;
+    if (!MoveTarget(node, target))
+        return;
+    if (isTopNode || NodePath(node) == path) {
+        messages().inform(label + CannotMoveTail);
+        return;
+    }
+    if (renameNoReplace(path, joinPath(target, fileNameOf(path)), Settings.FavoritesFolder))
+        BuildFolderTree();
+    else
+        messages().inform(label + CannotMoveTail);
 }
 
 void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
@@ -61,37 +124,18 @@ void TForm1::TreeView1DragDrop(QObject* source, const QPoint& point)
         QTreeWidgetItem* node = TreeView1->itemAt(point);
         if (!node)
             return;
-        if (node == TopNode(ShowAllNode) || node == TopNode(FindNode)) {
-            messages().inform(QStringLiteral("移動できません"));
+        // "全て表示" and "検索" refuse whatever comes, before the source is looked at.
+        QString target;
+        if (!MoveTarget(node, target))
             return;
-        }
-        const QString target = node == TopNode(FavoritesNode) ? Settings.FavoritesFolder : NodePath(node);
-
         if (source == ListView1) {
-            // Every row selected at the drop is tried, one failure does not stop the others.
-            for (const QString& from : SelectedPaths()) {
-                const QString name = fileNameOf(from);
-                if (!renameNoReplace(from, joinPath(target, name), Settings.FavoritesFolder))
-                    messages().inform(withoutExtension(displayFileName(name)) + CannotMoveTail);
-            }
-            QStringList L;
-            CollectShortcuts(L);
-            FillList(L);
+            MoveBookmarksInto(target, SelectedPaths());
         } else if (source == TreeView1) {
             const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
             if (selected.isEmpty())
                 return;
             QTreeWidgetItem* dragged = selected.first();
-            const QString label = dragged->text(0);
-            if (!dragged->parent() || dragged == node) {
-                messages().inform(label + CannotMoveTail);
-                return;
-            }
-            if (renameNoReplace(NodePath(dragged), joinPath(target, FolderTreeWidget::folderName(dragged)),
-                                Settings.FavoritesFolder))
-                BuildFolderTree();
-            else
-                messages().inform(label + CannotMoveTail);
+            MoveFolderOnto(node, NodePath(dragged), dragged->text(0), !dragged->parent() || dragged == node);
         }
     });
 }
