@@ -423,6 +423,10 @@ HttpClient::HttpClient()
     m_curl = curl_easy_init();
     if (!m_curl)
         throw HttpError("libcurl could not be set up");
+    // The cookie engine, for the life of the handle (a reset keeps it): started here by a cookie
+    // line that holds no cookie, rather than by CURLOPT_COOKIEFILE before each request, whose list
+    // entry libcurl 7.88 loses at every curl_easy_reset.
+    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_COOKIELIST, "Set-Cookie:");
 }
 
 HttpClient::~HttpClient()
@@ -654,8 +658,6 @@ HttpClient::Answer HttpClient::performOnce(const QByteArray& url, bool newerHttp
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     // Every encoding libcurl can decode; a body that does not decode fails, as in a browser.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    // The cookies of this check (its jar is emptied when a check begins).
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     // The settings alone decide about the proxy: an empty one means none, whatever the environment.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());

@@ -122,7 +122,7 @@ class EveryShowing : public QObject
 {
 public:
     EveryShowing(QDialog& dialog, std::function<void(QDialog&)> steps, ModalLimits limits = {})
-        : m_dialog(&dialog), m_steps(std::move(steps)), m_limits(std::move(limits))
+        : m_watched(&dialog), m_dialog(&dialog), m_steps(std::move(steps)), m_limits(std::move(limits))
     {
         dialog.installEventFilter(this);
     }
@@ -134,7 +134,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_dialog && event->type() == QEvent::Show) {
+        // Compared as a plain object: events still come while the dialog is destroyed, when it is no
+        // longer a QDialog that the QPointer could give.
+        if (watched == m_watched && event->type() == QEvent::Show) {
             ++shown;
             QTimer::singleShot(0, this, [this] {
                 if (!m_dialog || !m_dialog->isVisible())
@@ -150,6 +152,7 @@ public:
     int shown = 0;
 
 private:
+    const QObject* m_watched;
     QPointer<QDialog> m_dialog;
     std::function<void(QDialog&)> m_steps;
     ModalLimits m_limits;
