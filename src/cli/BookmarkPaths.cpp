@@ -104,4 +104,11 @@ std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments
     return paths;
 }
 
+std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const QString& subcommand,
+                                                CommandOutput& io)
+{
+    const LoadedSettings settings = pathArguments.isEmpty() ? readCliSettings() : LoadedSettings();
+    return collectBookmarkPaths(pathArguments, settings, subcommand, io);
+}
+
 } // namespace lintora

@@ -26,5 +26,8 @@ std::optional<QString> favoritesFolderOf(const LoadedSettings& settings, const Q
 std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments,
                                                 const LoadedSettings& settings, const QString& subcommand,
                                                 CommandOutput& io);
+// The same, reading the settings only when no PATH is given.
+std::optional<QStringList> collectBookmarkPaths(const QStringList& pathArguments, const QString& subcommand,
+                                                CommandOutput& io);
 
 } // namespace lintora

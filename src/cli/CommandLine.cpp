@@ -73,6 +73,15 @@ int usageError(CommandOutput& io, const QString& subcommand, const QString& mess
     return ExitCode::Failure;
 }
 
+std::optional<RecordFormat> listFormatOption(CommandOutput& io, const QString& subcommand,
+                                             const QString& value)
+{
+    const std::optional<RecordFormat> format = recordFormatNamed(value);
+    if (!format)
+        usageError(io, subcommand, QStringLiteral("unknown format '%1' (text, csv or json)").arg(value));
+    return format;
+}
+
 void sayError(CommandOutput& io, const QString& subcommand, const QString& message)
 {
     io.say(QStringLiteral("%1 %2: %3\n").arg(QLatin1String(CliProgramName), subcommand, message));

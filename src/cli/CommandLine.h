@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cli/CommandOutput.h"
+#include "cli/RecordWriter.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <optional>
 
 namespace lintora {
 
@@ -25,6 +27,11 @@ int usageError(CommandOutput& io, const QString& subcommand, const QString& mess
 
 // Says "lintoradesk-cli <subcommand>: <message>" on err.
 void sayError(CommandOutput& io, const QString& subcommand, const QString& message);
+
+// The record format the --format option names (text, csv or json); nothing, after saying so as a usage
+// error, for any other.
+std::optional<RecordFormat> listFormatOption(CommandOutput& io, const QString& subcommand,
+                                             const QString& value);
 
 // The positional PATH... of the subcommands that take folders and shortcut files (what
 // collectBookmarkPaths reads).

@@ -34,14 +34,11 @@ int runDuplicatesCommand(const QStringList& arguments, CommandOutput& io)
         io);
     if (parsed >= 0)
         return parsed;
-    const std::optional<RecordFormat> recordFormat = recordFormatNamed(parser.value(format));
+    const std::optional<RecordFormat> recordFormat = listFormatOption(io, Name, parser.value(format));
     if (!recordFormat)
-        return usageError(
-            io, Name, QStringLiteral("unknown format '%1' (text, csv or json)").arg(parser.value(format)));
+        return ExitCode::Failure;
 
-    const QStringList pathArguments = parser.positionalArguments();
-    const LoadedSettings settings = pathArguments.isEmpty() ? readCliSettings() : LoadedSettings();
-    const std::optional<QStringList> paths = collectBookmarkPaths(pathArguments, settings, Name, io);
+    const std::optional<QStringList> paths = collectBookmarkPaths(parser.positionalArguments(), Name, io);
     if (!paths)
         return ExitCode::Failure;
 

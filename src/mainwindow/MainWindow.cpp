@@ -2,6 +2,7 @@
 
 #include "app/ErrorHandler.h"
 #include "app/MessageBox.h"
+#include "app/ProgramIcon.h"
 #include "check/CheckProgressDialog.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/SettingsDialog.h"
@@ -33,12 +34,6 @@
 #include <QTreeWidget>
 #include <vector>
 
-// The icons live in the application library's resources; a static library needs them pulled in.
-static void initLintoraResources()
-{
-    Q_INIT_RESOURCE(lintora);
-}
-
 namespace lintora {
 
 namespace {
@@ -69,16 +64,6 @@ public:
 private:
     QWidget* m_widget;
 };
-
-QIcon programIcon()
-{
-    initLintoraResources();
-    // The same renderings the desktop's icon theme gets, so the window and its menu entry match.
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/lintora-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
 
 } // namespace
 
