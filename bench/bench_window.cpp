@@ -132,14 +132,23 @@ int main(int argc, char** argv)
     };
     line("select every other row (setup of the next lines)", timeOf(selectEveryOther));
     line("  sort by title, half of the rows selected", timeOf([&] { window.ListView1ColumnClick(0); }));
-    line("  status after Ctrl+click on one row", timeOf([&] { clickRow(1, QItemSelectionModel::Toggle); }));
+    // A user clicks a row that is on the screen: the row is brought into view first, untimed, so
+    // that the figure is the click's and not a scroll's.
+    const auto ctrlClickShownRow = [&](int row) {
+        window.ListView1->scrollTo(window.ListModel->index(row, 0));
+        QCoreApplication::processEvents();
+        return timeOf([&] { clickRow(row, QItemSelectionModel::Toggle); });
+    };
+    line("  status after Ctrl+click on one row", ctrlClickShownRow(1));
     {
         // The clicks that follow, each on another row (the selection keeps its fragments).
-        int next = 0;
-        line("  status after a further Ctrl+click (best of 5 rows)", bestOf(5, [&] {
-                 next += window.RowCount() / 7;
-                 clickRow(next % window.RowCount(), QItemSelectionModel::Toggle);
-             }));
+        double best = 1e300;
+        for (int i = 1; i <= 5; ++i)
+            best = std::min(best, ctrlClickShownRow(i * window.RowCount() / 7));
+        line("  status after a further Ctrl+click (best of 5 rows)", best);
+        // The same click on a row off the screen, which the view scrolls to and draws whole.
+        line("  ... on a row off the screen (scrolled to and drawn)",
+             timeOf([&] { clickRow(window.RowCount() - 2, QItemSelectionModel::Toggle); }));
     }
     line("  invert", timeOf([&] { window.N5Click(); }));
     std::printf("status bar: %s\n", qPrintable(window.StatusText()));
