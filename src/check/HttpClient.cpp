@@ -124,6 +124,18 @@ bool isTooManyRequests(int statusCode)
     return statusCode == 429 || statusCode == 503;
 }
 
+// Sends the request through the proxy when one is given; an empty one means none, whatever the
+// environment says.
+void useProxy(CURL* curl, const QByteArray& proxy, int port)
+{
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+    if (!proxy.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(port));
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    }
+}
+
 } // namespace
 
 // What one answer told, as far as the check's loop needs it.
@@ -595,12 +607,7 @@ QByteArray HttpClient::fetchIssuer(const QByteArray& url) const
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limit);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxIssuerBytes));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
-    if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(ProxyPort));
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    }
+    useProxy(curl, proxy, ProxyPort);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &IssuerFetch::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -659,13 +666,7 @@ HttpClient::Answer HttpClient::performOnce(const QByteArray& url, bool newerHttp
     // Every encoding libcurl can decode; a body that does not decode fails, as in a browser.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    // The settings alone decide about the proxy: an empty one means none, whatever the environment.
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
-    if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(ProxyPort));
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    }
+    useProxy(curl, proxy, ProxyPort);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())

@@ -22,21 +22,16 @@ namespace {
 // The dates of a folder or shortcut file. The file system knows when it was last modified and, on
 // most file systems, when it was made. A file imported with its browser dates was modified before
 // it was made here, so the earlier of the two is when the bookmark was added.
-void setTimes(BookmarkHtmlEntry& entry, qint64 modified, qint64 created)
+void setTimes(BookmarkHtmlEntry& entry, const FileTimes& times)
 {
-    entry.lastModified = modified;
-    entry.addDate = created > 0 && created < modified ? created : modified;
+    entry.lastModified = times.modified;
+    entry.addDate = times.created > 0 && times.created < times.modified ? times.created : times.modified;
 }
 
 void readTimes(const QString& path, BookmarkHtmlEntry& entry)
 {
-    struct statx st
-    {
-    };
-    if (::statx(AT_FDCWD, encodeFileName(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME,
-                &st) != 0)
-        return;
-    setTimes(entry, st.stx_mtime.tv_sec, (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0);
+    if (const std::optional<FileTimes> times = fileTimesOf(path))
+        setTimes(entry, *times);
 }
 
 // The tree's structure first, folder by folder as the tree shows it; the shortcut files' contents
@@ -139,7 +134,7 @@ BookmarkHtmlDocument favoritesDocument(const QString& folder, ExportSummary* sum
             entry.title = std::move(texts.title);
             entry.url = std::move(texts.url);
             entry.description = std::move(texts.comment);
-            setTimes(entry, texts.modified, texts.created);
+            setTimes(entry, texts.times);
             if (entry.url.isEmpty())
                 keep[i] = 2; // there, but no bookmark a browser keeps
             if (control)

@@ -62,4 +62,28 @@ int lookupError(const QString& path)
     return statPath(path, FollowLinks::Yes) ? 0 : errno;
 }
 
+namespace {
+
+std::optional<FileTimes> timesAt(int dirFd, const char* name, int flags)
+{
+    struct statx st
+    {
+    };
+    if (::statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+    return FileTimes{st.stx_mtime.tv_sec, (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) : 0};
+}
+
+} // namespace
+
+std::optional<FileTimes> fileTimesOf(const QString& path)
+{
+    return timesAt(AT_FDCWD, encodeFileName(path).constData(), 0);
+}
+
+std::optional<FileTimes> fileTimesOfOpenFile(int fd)
+{
+    return timesAt(fd, "", AT_EMPTY_PATH);
+}
+
 } // namespace lintora

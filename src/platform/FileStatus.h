@@ -32,4 +32,16 @@ bool isSymbolicLink(const QString& path);
 // 0 when path can be looked up (stat), else the errno that says why not.
 int lookupError(const QString& path);
 
+// When a file was last modified and, where the file system knows it, when it was made; seconds since
+// the epoch, created 0 when unknown.
+struct FileTimes
+{
+    qint64 modified = 0;
+    qint64 created = 0;
+};
+// The times of what path names (links followed), or of a file already open; nothing when they cannot
+// be read.
+std::optional<FileTimes> fileTimesOf(const QString& path);
+std::optional<FileTimes> fileTimesOfOpenFile(int fd);
+
 } // namespace lintora

@@ -359,13 +359,8 @@ bool TBMFile::ReadExportTextsOf(const QString& path, BookmarkExportTexts& texts)
     QByteArray content;
     readOpenFile(fd, content);
     // The times come from the file that was read, not from whatever holds the name by now.
-    struct statx st
-    {
-    };
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MTIME | STATX_BTIME, &st) == 0) {
-        texts.modified = st.stx_mtime.tv_sec;
-        texts.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : 0;
-    }
+    if (const std::optional<FileTimes> times = fileTimesOfOpenFile(fd))
+        texts.times = *times;
     ::close(fd);
     const std::vector<Value> values = ini::lookupMany(
         content, {{"DEFAULT", "BASEURL"}, {"InternetShortcut", "URL"}, {"Lintora", "COMMENT"}});

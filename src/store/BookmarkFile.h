@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "platform/FileStatus.h"
 #include "store/IniFile.h"
 
 #include <QString>
@@ -23,14 +24,13 @@ constexpr CheckStatus Unprocessable = -4;
 } // namespace CheckStatusCode
 
 // What an export takes of a shortcut file: its title, URL and comment as the getters give them, and
-// the file's times in seconds since the epoch (created: 0 where the file system does not know it).
+// the file's times.
 struct BookmarkExportTexts
 {
     QString title;
     QString url;
     QString comment;
-    qint64 modified = 0;
-    qint64 created = 0;
+    FileTimes times;
 };
 
 // The six texts of a bookmark list row, exactly as the six getters would give them at that moment.

@@ -6,6 +6,7 @@
 #include "platform/WriterTemporaries.h"
 
 #include "TempFavorites.h"
+#include "WriteHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,24 +19,9 @@
 
 using namespace lintora;
 using lintora::test::TempFavorites;
+using lintora::test::temporariesIn;
 
 namespace {
-
-QStringList temporariesIn(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral(".lintora-*")},
-                                  QDir::AllEntries | QDir::Hidden | QDir::System);
-}
-
-struct HooksReset
-{
-    ~HooksReset()
-    {
-        setWriteHookForTesting(WriteStep::ContentWritten, nullptr);
-        setWriteHookForTesting(WriteStep::Exchanged, nullptr);
-        setNamedTemporariesForTesting(false);
-    }
-};
 
 // A write of content to path in a child process that is killed at the given step.
 void writeKilledAt(const QString& path, WriteStep step, bool namedTemporaries)
@@ -93,7 +79,7 @@ ino_t inodeOf(const QString& path)
 // new content whole, and the next write in the folder clears what the killed ones left.
 TEST(AbandonedTemporaries, KilledWritesLeaveNothingAfterTheNextWrite)
 {
-    const HooksReset reset;
+    const test::WriteHooksReset reset;
     struct Case
     {
         const char* what;

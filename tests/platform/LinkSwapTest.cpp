@@ -7,6 +7,7 @@
 #include "store/BookmarkFile.h"
 
 #include "TempFavorites.h"
+#include "WriteHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,9 @@
 
 using namespace lintora;
 using lintora::test::TempFavorites;
+using lintora::test::temporariesIn;
 
 namespace {
-
-// The names of a folder's entries that a write would leave behind as temporaries.
-QStringList temporariesIn(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral(".lintora-*")},
-                                  QDir::AllEntries | QDir::Hidden | QDir::System);
-}
 
 // Replaces the folder at path by a symbolic link to target (the folder itself moves aside).
 void swapFolderForLink(const QString& path, const QString& target)
@@ -35,15 +30,6 @@ void swapFolderForLink(const QString& path, const QString& target)
     ASSERT_TRUE(QDir().rename(path, path + QStringLiteral(".moved")));
     ASSERT_TRUE(QFile::link(target, path));
 }
-
-struct HookReset
-{
-    ~HookReset()
-    {
-        setWriteHookForTesting(WriteStep::ContentWritten, nullptr);
-        setWriteHookForTesting(WriteStep::Exchanged, nullptr);
-    }
-};
 
 } // namespace
 
@@ -159,7 +145,7 @@ TEST(LinkSwap, RecordWritesStayInTheTreeAndFollowOnlyLinksTheyWereOpenedOn)
 // files; the write is refused, and nothing is left under a temporary name.
 TEST(LinkSwap, AFolderPutAtTheNameDuringAWriteIsNeverHidden)
 {
-    const HookReset reset;
+    const test::WriteHooksReset reset;
     for (const WriteMode mode : {WriteMode::ReplaceExisting, WriteMode::CreateOrReplace}) {
         TempFavorites fav;
         const QString path = fav.addFile(QStringLiteral("s.URL"), "old");
@@ -200,7 +186,7 @@ TEST(LinkSwap, AFolderPutAtTheNameDuringAWriteIsNeverHidden)
 // exchange took goes back to its name however the name was left, and never stays hidden.
 TEST(LinkSwap, AFolderTakenByTheExchangeGoesBackWhenTheNameWasEmptiedMeanwhile)
 {
-    const HookReset reset;
+    const test::WriteHooksReset reset;
     TempFavorites fav;
     const QString path = fav.addFile(QStringLiteral("s.URL"), "old");
     const QString aside = fav.root() + QStringLiteral("/aside");
